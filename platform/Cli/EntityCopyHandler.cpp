@@ -1,0 +1,55 @@
+#include <Cli/EntityCopyHandler.h>
+#include <Scheme/DescribeEntity.h>
+#include <Scheme/DescribeRecord.h>
+
+namespace Cli::Session {
+
+KIV_DEFINE_RECORD(Cli::Session, PostAttributeCopyMetadata);
+
+constinit Kiv::KivType const PtrTarget::_kivType =
+    Kiv::describeObject<PtrTarget>("Cli::Session::PtrTarget", &PtrInterface::_kivType);
+
+#define KIV_ENTITY Cli::Session::Status
+#define KIV_TABLE <Cli/Status.def>
+#include <Scheme/Descriptor.inc>
+
+#define KIV_ENTITY Cli::Session::EntityCopyCustomHandlerTable
+#define KIV_TABLE <Cli/EntityCopyCustomHandlerTable.def>
+#include <Scheme/Descriptor.inc>
+
+#define KIV_ENTITY Cli::Session::PostCopyAttribute
+#define KIV_TABLE <Cli/PostCopyAttribute.def>
+#include <Scheme/Descriptor.inc>
+
+#define KIV_ENTITY Cli::Session::EntityCopyHandler
+#define KIV_TABLE <Cli/EntityCopyHandler.def>
+#include <Scheme/Descriptor.inc>
+
+#define KIV_ENTITY Cli::Session::EntityCopyGlobalSessionHandler
+#define KIV_TABLE <Cli/EntityCopyGlobalSessionHandler.def>
+#include <Scheme/Descriptor.inc>
+
+Kiv::Ptr<PostCopyAttribute> EntityCopyGlobalSessionHandler::postAttributeCopyIs(U32 index,
+                                                                                Kiv::Ptr<Kiv::Entity> const& dest,
+                                                                                Kiv::Ptr<Kiv::Entity> const& src,
+                                                                                Kiv::String path,
+                                                                                Kiv::Name attrName) {
+  Kiv::Scheme::Members const queue(*this, postAttributeCopy_,
+                                   &EntityCopyGlobalSessionHandler::postAttributeCopyNotify);
+  return queue.childIs(_kivType.attr("postAttributeCopy")->id, index, dest, src, path, attrName);
+}
+
+Kiv::Ptr<PostCopyAttribute> EntityCopyGlobalSessionHandler::postAttributeCopyEnq(Kiv::Ptr<Kiv::Entity> const& dest,
+                                                                                 Kiv::Ptr<Kiv::Entity> const& src,
+                                                                                 Kiv::String path,
+                                                                                 Kiv::Name attrName) {
+  Kiv::Handle const keepAlive(this);
+  PostAttributeCopyMetadata metadata = postAttributeCopyMetadata();
+  // A member may also have been placed by its index.
+  for (auto it = postAttributeCopy().from(metadata.nextIndex); it; ++it) metadata.nextIndex = it.key() + 1;
+  U32 const index = metadata.nextIndex++;
+  postAttributeCopyMetadataIs(metadata);
+  return postAttributeCopyIs(index, dest, src, std::move(path), std::move(attrName));
+}
+
+}  // namespace Cli::Session

@@ -1,0 +1,161 @@
+#include <Kiv/Entity.h>
+#include <Kiv/GenericIf.h>
+
+namespace Kiv {
+
+namespace {
+
+KivType const& registeredType(std::string_view name) {
+  KivType const* const type = typeNode(name);
+  if (!type) throwRangeException("no type is named " + std::string(name));
+  return *type;
+}
+
+/// Only a collection takes a key, and it needs one.
+void const* rawKey(KivAttr const& attr, Generic const& key) {
+  if (attr.isCollection()) return GenericIfImpl::unwrap(key, *attr.keyType);
+  if (key) throw TypeException(std::string(attr.name) + " takes no key");
+  return nullptr;
+}
+
+}  // namespace
+
+void const* GenericIf::raw(KivType const& wanted) const {
+  if (!type_->isA(wanted)) throw TypeException(std::string(type_->name) + " is no " + wanted.name);
+  return raw_;
+}
+
+void* GenericIf::address() const { return type_->isObject() ? static_cast<Handle*>(raw_)->object() : raw_; }
+
+void* GenericIf::voidPtrIs(KivType const* wanted) const {
+  raw(*wanted);
+  return address();
+}
+
+U32 GenericIf::hash() const {
+  if (!type_->valueOps->hash) throw UnhashableException(std::string(type_->name) + " has no hash");
+  return type_->valueOps->hash(raw_);
+}
+
+bool GenericIf::equals(GenericIf const& other) const {
+  return type_ == other.type_ && type_->valueOps->equal(raw_, other.raw_);
+}
+
+KivAttr const& GenericIf::row(std::string_view name) const {
+  KivAttr const* const attr = type_->attr(name);
+  if (!attr) throwRangeException(std::string(type_->name) + " has no attribute " + std::string(name));
+  return *attr;
+}
+
+Generic GenericIf::operate(AttributeOp const& op, void const* key, void const* value) const {
+  for (KivType const* type = type_; type && type->genericIfAttributeOp; type = type->base) {
+    bool notHandled = false;
+    Generic result = type->genericIfAttributeOp(address(), flag_, op, const_cast<void*>(key),
+                                                const_cast<void*>(value), &notHandled);
+    if (!notHandled) return result;
+  }
+  GenericIfImpl::throwOpNotSupportedException(op);
+}
+
+Generic GenericIf::attribute(std::string_view name, Generic const& key) const {
+  KivAttr const& attr = row(name);
+  return operate({&attr, AttributeOp::get}, rawKey(attr, key));
+}
+
+void GenericIf::attributeIs(std::string_view name, Generic const& key, Generic const& value) const {
+  AttributeOp const op{&row(name), AttributeOp::set};
+  if (!op.attr->isSettable() || op.attr->instantiates()) GenericIfImpl::throwOpNotSupportedException(op);
+  operate(op, op.attr->keyField ? nullptr : rawKey(*op.attr, key),
+          GenericIfImpl::unwrap(value, *op.attr->valueType));
+}
+
+Generic GenericIf::attributeDel(std::string_view name, Generic const& key) const {
+  KivAttr const& attr = row(name);
+  return operate({&attr, AttributeOp::remove}, rawKey(attr, key));
+}
+
+bool GenericIf::attributeHas(std::string_view name, Generic const& key) const {
+  KivAttr const& attr = row(name);
+  return operate({&attr, AttributeOp::has}, rawKey(attr, key))->as<bool>();
+}
+
+U32 GenericIf::attributeCount(std::string_view name) const {
+  return operate({&row(name), AttributeOp::count})->as<U32>();
+}
+
+Generic GenericIf::childIs(std::string_view name, GenericArgs const& args) const {
+  AttributeOp const op{&row(name), AttributeOp::set};
+  if (!op.attr->instantiates()) GenericIfImpl::throwOpNotSupportedException(op);
+  return operate(op, nullptr, &args);
+}
+
+Generic GenericIf::call(std::string_view name, GenericArgs const& args) const {
+  return operate({&row(name), AttributeOp::call}, nullptr, &args);
+}
+
+GenericIterator GenericIf::iterator(std::string_view name, Generic const& key) const {
+  KivAttr const& attr = row(name);
+  void* const from = key ? const_cast<void*>(rawKey(attr, key)) : nullptr;
+  for (KivType const* type = type_; type; type = type->base) {
+    if (!type->genericIfIterator) continue;
+    IteratorVTable const* table = nullptr;
+    void* const state = from ? type->genericIfIteratorKey(address(), &attr, from, &table)
+                             : type->genericIfIterator(address(), &attr, &table);
+    if (state) return {&attr, state, table, flag_};
+  }
+  throw OpNotSupportedException(std::string(attr.name) + " cannot be iterated");
+}
+
+GenericNotifiee::~GenericNotifiee() { notifierIs({}); }
+
+void GenericNotifiee::notifierIs(Ptr<Entity const> const& entity) {
+  // A visit under way may still hold the old relay, so dropping the handle would not silence it.
+  auto const old = std::exchange(relay_, nullptr);
+  if (old) old->isRegisteredNotifieeIs(false);
+  if (!entity) return;
+  type_ = entity->fwkType();
+  if (!type_->genericIfNotifiee) throw OpNotSupportedException(std::string(type_->name) + " has no relay");
+  relay_ = type_->genericIfNotifiee(this);
+  relay_->observe(entity);
+}
+
+void GenericNotifiee::onRawAttribute(AttributeId id, void const* key) {
+  KivAttr const* const attr = type_ ? type_->attr(id) : nullptr;
+  if (attr) onAttribute(*attr, key ? GenericIfImpl::wrap(*attr->keyType, key) : nullptr);
+}
+
+namespace GenericIfImpl {
+
+void const* unwrap(Generic const& value, KivType const& type) {
+  static Handle const none;
+  if (value) return value->raw(type);
+  if (!type.isObject()) throw TypeException(std::string("a value of ") + type.name + " is missing");
+  return &none;
+}
+
+RawArgs unwrapArgs(KivArg const* list, GenericArgs const& args) {
+  RawArgs raw;
+  for (; list && list->name; ++list) {
+    if (raw.size() == args.size()) throw TypeException(std::string("argument ") + list->name + " is missing");
+    raw.push_back(unwrap(args[raw.size()], registeredType(list->type)));
+  }
+  if (raw.size() != args.size()) throw TypeException("too many arguments");
+  return raw;
+}
+
+void throwOpNotSupportedException(AttributeOp const& op) {
+  throw OpNotSupportedException("operation " + std::to_string(op.kind) + " is not supported on " +
+                                (op.attr ? op.attr->name : "the whole value"));
+}
+
+}  // namespace GenericIfImpl
+
+Generic newInstance(std::string_view typeName, GenericArgs const& args) {
+  KivType const& type = registeredType(typeName);
+  if (!type.genericIfFromCtorArgs) {
+    throw OpNotSupportedException(std::string(typeName) + " cannot be made from arguments");
+  }
+  return type.genericIfFromCtorArgs(&type, args, false);
+}
+
+}  // namespace Kiv

@@ -1,0 +1,145 @@
+#include <Kiv/NboAttrLog/Demuxer.h>
+
+namespace Kiv::NboAttrLog {
+
+Demuxer::Demuxer(Ptr<In> in, Ptr<Out> out, bool external)
+    : in_(std::move(in)), out_(std::move(out)), external_(external) {
+  in_->demuxerIs(this);
+  out_->demuxerIs(this);
+  out_->reverseLogIs(in_);
+}
+
+void Demuxer::close() {
+  while (!mounted_.empty()) mounted_.front().StreamAdapter::doRemountSelf(nullptr);
+  in_->demuxerIs(nullptr);
+  out_->demuxerIs(nullptr);
+  out_->reverseLogIs(nullptr);
+}
+
+void Demuxer::adopt(StreamAdapter& adapter) {
+  adapter.referencesInc();
+  mounted_.push_back(adapter);
+}
+
+void Demuxer::release(StreamAdapter& adapter) {
+  unbind(adapter);
+  adapter.installFlowOut(nullptr);
+  adapter.mounted_.unlink();
+  adapter.referencesDec();
+}
+
+EntityId Demuxer::newEntityId() {
+  if (entityIdsLeft_ == 0) throw EntityIdUnavailableException();
+  --entityIdsLeft_;
+  return EntityId::of(lastEntityId_ += 2);
+}
+
+void Demuxer::bind(StreamAdapter& adapter, EntityId id) {
+  if (adapter.entityId_ == id) return;
+  unbind(adapter);
+  // The peer announces a child again that was removed here but is still held; the id passes to the new one.
+  if (auto const former = byEntityId_.find(id.number()); former != byEntityId_.end()) {
+    former->second->StreamAdapter::doRemountSelf(nullptr);
+  }
+  byEntityId_.emplace(id.number(), &adapter);
+  adapter.entityId_ = id;
+}
+
+void Demuxer::unbind(StreamAdapter& adapter) {
+  if (adapter.entityId_) byEntityId_.erase(std::exchange(adapter.entityId_, {}).number());
+  if (lastAddressed_ == &adapter) lastAddressed_ = nullptr;
+}
+
+StreamAdapter* Demuxer::adapter(EntityId wireId) {
+  EntityId const id = wireId.mirrored();
+  if (lastAddressed_ && lastAddressed_->entityId_ == id) return lastAddressed_;
+  auto const found = byEntityId_.find(id.number());
+  return lastAddressed_ = found == byEntityId_.end() ? nullptr : found->second;
+}
+
+EntityId Demuxer::nextAnnouncedId(In& in) const {
+  EntityId const id = in.nextEntityId().mirrored();
+  bool const reserved = id.number() <= orphanEntityId.number();
+  if (reserved || (!id.isPeers() && id.number() > lastEntityId_)) {
+    throw AttrLogRecordException("an entity is announced under an id that was never assigned");
+  }
+  return id;
+}
+
+bool Demuxer::checkEphemeralEntityDeletion(Entity const* existing, EntityId id, bool raise) const {
+  Ptr<StreamAdapter> const bound = existing ? existing->kivNboAttrLogSa(out_) : nullptr;
+  if (!bound || !bound->entityId() || bound->entityId() == id) return false;
+  if (raise) throw NameInUseException();
+  return true;
+}
+
+Entity* Demuxer::referencedEntity(EntityId wireId) {
+  StreamAdapter const* const target = adapter(wireId);
+  if (!target) ++unresolvedReferences_;
+  return target ? target->kivNotifierEntity() : nullptr;
+}
+
+void Demuxer::dispatch(MsgHeader const& header) {
+  Ptr<StreamAdapter> const target = adapter(header.entityId);
+  if (!target) return;
+  if (header.attributeId == LogAttr::transactionMarker) return dispatchMarker(*target);
+  target->handleAttrDeserialization(header.attributeId, {}, unsigned(in_->remaining()), nullptr);
+}
+
+void Demuxer::dispatchMarker(StreamAdapter& target) {
+  AttributeId const id = in_->nextS32();
+  auto const type = StreamAdapter::AttrTransactionType(in_->nextU8());
+  U32 const n = in_->nextU32();
+  // A begin and an end with nothing between them empty a collection, so markers are writes too.
+  target.checkPeerMayWrite(id);
+  target.handleAttrTransaction(id, type, n);
+}
+
+void Demuxer::createFlowOut(StreamAdapter& adapter, AttributeId start) {
+  Ptr<FlowOut> const state = adapter.flowOutIs(start);
+  valid(state);
+  if (Ptr<FlowOut> const& old = adapter.flowOut_) {
+    old->abortTransfer(old->bookmark.owner());
+    old->abortTransfer(old->valueIter.owner());
+    state->pendingAborts_ = old->takePendingAborts();
+  }
+  adapter.installFlowOut(state);
+  schedule(adapter);
+}
+
+void Demuxer::schedule(StreamAdapter& adapter) {
+  adapter.queued_.unlink();
+  runnable_.push_back(adapter);
+}
+
+void Demuxer::resumeFlowOuts(ErrorSink const& report) {
+  runnable_.splice(runnable_.end(), waiting_);
+  while (!runnable_.empty() && out_->writableBytes() >= Out::flowOutRoom) {
+    Ptr<StreamAdapter> const adapter = &runnable_.front();
+    runnable_.pop_front();
+    waiting_.push_back(*adapter);
+    if (!adapter->hasOutput()) continue;
+    try {
+      if (runPass(*adapter)) schedule(*adapter);
+    } catch (...) {
+      report("sending " + adapter->kivNotifierEntity()->fullName().stdString());
+    }
+  }
+}
+
+/// Returns whether another pass is worth running at once.
+bool Demuxer::runPass(StreamAdapter& adapter) {
+  Ptr<FlowOut> const state = adapter.flowOut_;
+  U64 const writtenBefore = out_->bytesWritten();
+  AttributeId const start = std::exchange(state->resumeAt_, FlowOut::fromFirstAttribute);
+  AttributeId const next = adapter.handleAttrFlowOut(start);
+  if (!state->hasDirtyAttributes()) {
+    adapter.installFlowOut(nullptr);
+    return false;
+  }
+  if (out_->bytesWritten() == writtenBefore) return start != FlowOut::fromFirstAttribute;
+  state->resumeAt_ = next;
+  return true;
+}
+
+}  // namespace Kiv::NboAttrLog

@@ -1,0 +1,48 @@
+#include <Kiv/Type.h>
+
+#include <algorithm>
+#include <unordered_map>
+#include <vector>
+
+namespace Kiv {
+
+namespace {
+
+struct Registry {
+  std::vector<KivType const*> inOrder;
+  std::unordered_map<std::string_view, KivType const*> byName;
+};
+
+/// Never destroyed, so that exit handlers can still look types up.
+Registry& registry() {
+  static auto* const instance = new Registry;
+  return *instance;
+}
+
+template <class Key, class Field>
+KivAttr const* findRow(KivType const& type, Key key, Field field) {
+  auto const rows = type.rows();
+  auto const row = std::ranges::find(rows, key, field);
+  return row == rows.end() ? nullptr : &*row;
+}
+
+}  // namespace
+
+KivAttr const* KivType::attr(std::string_view attrName) const { return findRow(*this, attrName, &KivAttr::name); }
+
+KivAttr const* KivType::attr(AttributeId id) const { return findRow(*this, id, &KivAttr::id); }
+
+bool KivType::isA(KivType const& other) const { return this == &other || (base && base->isA(other)); }
+
+void typeNodeIs(KivType const* type) {
+  if (registry().byName.emplace(type->name, type).second) registry().inOrder.push_back(type);
+}
+
+KivType const* typeNode(std::string_view name) {
+  auto const found = registry().byName.find(name);
+  return found == registry().byName.end() ? nullptr : found->second;
+}
+
+std::span<KivType const* const> typeNodes() { return registry().inOrder; }
+
+}  // namespace Kiv

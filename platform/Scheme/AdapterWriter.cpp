@@ -1,0 +1,139 @@
+// The writers: whether a change goes out now, is marked for later or is not sent at all, and its record.
+#include <Scheme/Adapter.h>
+
+namespace Kiv::Scheme {
+
+using NboAttrLog::ChunkIterator;
+using NboAttrLog::TransactToken;
+
+namespace {
+
+/// The room that a string needs to start outside a pass.
+constexpr std::size_t immediateChunkRoom = 49152;
+
+}  // namespace
+
+void Adapter::doNotification(AttributeId id, void const* key) {
+  Row const* const row = table_.streamedRow(id < 0 ? AttributeId(0u - U32(id)) : id);
+  if (row && (row->isCollection() ? key != nullptr : id > 0)) writePresentState(*row, key);
+}
+
+void Adapter::writePresentState(Row const& row, void const* key) {
+  if (!kivNotifierEntity()) return;
+  if (row.kind == Kind::text) {
+    serializeText(row);
+  } else {
+    write(row, key, contentOf(row, key));
+  }
+}
+
+void const* Adapter::contentOf(Row const& row, void const* key) const {
+  if (row.holdsChildren()) return childOf(row, key);
+  if (row.kind == Kind::value) return row.field(kivNotifierEntity());
+  Member const* const member = row.collection(kivNotifierEntity()).find(*row.members, key);
+  return member ? contentOf(row, *member) : nullptr;
+}
+
+void const* Adapter::contentOf(Row const& row, Member const& member) {
+  return row.kind == Kind::children ? &static_cast<Entity const&>(member) : row.members->value(member);
+}
+
+/// A muted writer leaves even the `active` flag alone.
+bool Adapter::muted(Row const& row) const {
+  return flags_.has(Kiv_BitSet::suppressed) || (!flags_.has(Kiv_BitSet::active) && handlingFlowInFor(row.id()));
+}
+
+bool Adapter::takeOutput(Row const& row) {
+  if (!hasOutput() || !kivNotifierEntity()) return false;
+  if (flags_.has(Kiv_BitSet::readOnly) && !convertedToWritable(false)) doThrowReadOnly(row.attr.name);
+  return true;
+}
+
+bool Adapter::mayWriteNow(Row const& row) {
+  bool const room = nboAttrLogOut()->hasSufficientBuffer();
+  if (!state()) {
+    return flags_.has(Kiv_BitSet::handlingScheduledFlowOut) || (room && !flags_.has(Kiv_BitSet::deferToFlowOut));
+  }
+  return row.isCollection() ? prepareImmediateTransmission(row.id(), false) && room
+                            : prepareImmediateTransmission(row.id(), !room);
+}
+
+void Adapter::markDirty(Row const& row, void const* key) {
+  if (!state()) {
+    demuxer()->createFlowOut(*this, DirtyState::pastLastAttribute);
+    state()->attrIdIs(row.id());
+  }
+  row.isCollection() ? state()->dirtyKeyIs(row, key) : state()->owesIs(row, true);
+}
+
+bool Adapter::write(Row const& row, void const* key, void const* content) {
+  if (muted(row)) return false;
+  // Only the first change of an apply is the record's own. Any further one is a hook's, and must be sent.
+  ScopeExit const ownChangeSeen([this] { flags_.isActiveIs(false); });
+
+  auto* const child = row.holdsChildren() ? static_cast<Entity*>(const_cast<void*>(content)) : nullptr;
+  if (child && flags_.has(Kiv_BitSet::active)) bindAnnouncedChild(row, key, *child);
+  if (!takeOutput(row)) return false;
+  if (!mayWriteNow(row)) {
+    markDirty(row, key);
+    return false;
+  }
+
+  if (!child) {
+    writeRecord(row, key, content);
+  } else if (!announceChild(row, key, *child)) {
+    return false;
+  }
+  if (state() && row.isCollection()) state()->dirtyKeyDel(row, key);
+  if (state() && !row.isCollection()) state()->owesIs(row, false);
+  return true;
+}
+
+void Adapter::writeRecord(Row const& row, void const* key, void const* content) {
+  Out& out = *nboAttrLogOut();
+  ValueOps const& valueOps = *row.attr.valueType->valueOps;
+  NboAttrLog::MsgHeader header{doAssignEntityId(), content ? row.id() : -row.id()};
+  if (row.kind == Kind::child || (row.kind == Kind::value && valueOps.plainSize != 0)) {
+    header.variableSize = 0;
+    header.fixedSize = valueOps.plainSize;
+  }
+  out.nextHeaderIs(header);
+  out << TransactToken::begin;
+  if (row.isCollection() && (!content || !row.keyInValue || demuxer()->usesExternalConnection())) {
+    row.attr.keyType->valueOps->encode(out, key);
+  }
+  if (content) valueOps.encode(out, content);
+  out << TransactToken::commit;
+}
+
+bool Adapter::serializeText(Row const& row) {
+  if (muted(row)) return false;
+  ScopeExit const ownChangeSeen([this] { flags_.isActiveIs(false); });
+  if (!takeOutput(row)) return true;
+
+  bool const resuming = state();
+  if (resuming &&
+      (!flags_.has(Kiv_BitSet::handlingScheduledFlowOut) || state()->valueIter.heldByOtherThan(row.id()))) {
+    // What is queued of the old value must not be taken for the new one.
+    state()->abortTransfer(row.id());
+    markDirty(row, nullptr);
+    return false;
+  }
+
+  auto const queued = resuming ? state()->valueIter.dequeue(row.id()) : nullptr;
+  ChunkIterator rest =
+      queued ? *queued : ChunkIterator{*static_cast<String const*>(row.field(kivNotifierEntity()))};
+  Out& out = *nboAttrLogOut();
+  do {
+    if (resuming ? !continueFlowOut() : rest.started() || out.writableBytes() < immediateChunkRoom) {
+      markDirty(row, nullptr);
+      state()->valueIter.enqueue(row.id(), std::move(rest));
+      return false;
+    }
+    out.nextHeaderIs({doAssignEntityId(), row.id()});
+    out << TransactToken::begin << rest << TransactToken::commit;
+  } while (!rest.finished());
+  return true;
+}
+
+}  // namespace Kiv::Scheme

@@ -1,0 +1,157 @@
+// How an entity changes. A write that changes nothing tells nobody; any other changes the data first and then
+// has the reactors hear of it. A hook may drop the last handle to the entity, so nothing here touches it after
+// a notification unless it holds one itself.
+#pragma once
+
+#include <Kiv/Entity.h>
+#include <Kiv/Map.h>
+#include <Scheme/Table.h>
+
+namespace Kiv::Scheme {
+
+/// Stands for the hook of an object that has no reactors.
+struct Silent {};
+
+inline void notify(PtrInterface const&, Silent, auto const&...) {}
+
+template <class Reactor>
+void notify(Entity const& entity, void (Reactor::*hook)()) {
+  if (entity.notifieeList().empty()) return;
+  auto const call = [](Entity::NotifieeConst& reactor, void const* argument) {
+    (static_cast<Reactor&>(reactor).**static_cast<decltype(hook) const*>(argument))();
+  };
+  entity.kivNotify(Reactor::kivDepth, call, &hook);
+}
+
+template <class Reactor, class KeyParam, class Key>
+void notify(Entity const& entity, void (Reactor::*hook)(KeyParam), Key const& key) {
+  if (entity.notifieeList().empty()) return;
+  std::pair<decltype(hook), Key const&> const change(hook, key);
+  auto const call = [](Entity::NotifieeConst& reactor, void const* argument) {
+    auto const& [keyedHook, changedKey] = *static_cast<decltype(change)*>(argument);
+    (static_cast<Reactor&>(reactor).*keyedHook)(changedKey);
+  };
+  entity.kivNotify(Reactor::kivDepth, call, &change);
+}
+
+/// The setter of a single value. As NaN equals nothing, it always notifies.
+template <class Owner, class T, class V, class Hook>
+void assign(Owner const& owner, T& field, V&& value, Hook hook) {
+  if (field == value) return;
+  field = std::forward<V>(value);
+  notify(owner, hook);
+}
+
+/// One collection of one owner, with the owner's operation that tells the reactors of a key.
+template <class Owner, class Map>
+class Members {
+ public:
+  using Key = typename Map::Key;
+  using Member = typename Map::MemberType;
+  using Result = typename Map::Result;
+
+  Members(Owner& owner, Map& map, void (Owner::*notifier)(Param<Key>))
+      : owner_(owner), map_(map), notifier_(notifier) {}
+
+  /// Stores a new entry, in place of one with the same key, and tells nobody.
+  Ptr<Member> insert(Key const& key, Result const& value) const {
+    Ptr<Member> member = allocate<Member>(key, value);
+    map_.insert(*member);
+    return member;
+  }
+
+  void store(Key const& key, Result const& value) const {
+    Ptr<Member> member = map_.find(key);
+    if (!member) {
+      member = insert(key, value);
+    } else if (member->value() == value) {
+      return;
+    } else {
+      member->valueIs(value);
+    }
+    tell(*member);
+  }
+
+  /// Makes and stores a child, in place of one with the same key, and tells nobody.
+  template <class... Args>
+  Ptr<Member> newChild(AttributeId id, Args const&... args) const {
+    Ptr<Member> child = allocate<Member>(args...);
+    child->parentAttrIdIs(id);
+    Ptr<Member> const displaced = map_.insert(*child);
+    child->parentIs(&owner_);
+    if (displaced) displaced->parentIs(nullptr);
+    return child;
+  }
+
+  template <class... Args>
+  Ptr<Member> childIs(AttributeId id, Key const& key, Args const&... args) const {
+    if (Member* const existing = map_.find(key)) return existing;
+    Ptr<Member> child = newChild(id, key, args...);
+    tell(*child);
+    return child;
+  }
+
+  Result remove(Key const& key) const { return take(map_.find(key)); }
+
+  Result remove(typename Map::Iterator const& it) const { return take(map_.holds(it) ? it.member() : nullptr); }
+
+  /// One at a time and in order. A member that a hook adds behind the one just removed goes too.
+  void removeAll() const {
+    Handle const keepAlive(&owner_);
+    for (auto it = map_.begin(); it; ++it) remove(it);
+  }
+
+ private:
+  void tell(Member const& member) const { (owner_.*notifier_)(member.kivKey()); }
+
+  Result take(Ptr<Member> const& member) const {
+    if (member) {
+      map_.erase(*member);
+      if constexpr (Map::holdsChildren) member->parentIs(nullptr);
+      tell(*member);
+    }
+    return Map::resultOf(member.get());
+  }
+
+  Owner& owner_;
+  Map& map_;
+  void (Owner::*notifier_)(Param<Key>);
+};
+
+/// Makes a single child under `parent` without storing it.
+template <class Child, class Key>
+Ptr<Child> newChild(Entity& parent, AttributeId id, [[maybe_unused]] Key const& key) {
+  Ptr<Child> child;
+  if constexpr (std::is_same_v<Key, NoKey>) {
+    child = allocate<Child>();
+  } else {
+    child = allocate<Child>(key);
+  }
+  child->parentAttrIdIs(id);
+  child->parentIs(&parent);
+  return child;
+}
+
+/// Puts `child`, which may be none, in the place of the present one, and returns that.
+template <class Child, class Hook>
+Ptr<Child> replaceChild(Entity& parent, Ptr<Child>& field, Ptr<Child> const& child, Hook hook) {
+  Ptr<Child> old = std::exchange(field, child);
+  if (old) old->parentIs(nullptr);
+  if (old || child) notify(parent, hook);
+  return old;
+}
+
+/// The single child of that key: the present one, or a new one in its place.
+template <class Child, class Key, class Hook>
+Ptr<Child> childIs(Entity& parent, Ptr<Child>& field, AttributeId id, Key const& key, Hook hook) {
+  if constexpr (std::is_same_v<Key, NoKey>) {
+    if (field) return field;
+  } else {
+    if (field && field->kivKey() == key) return field;
+  }
+  Ptr<Child> child = newChild<Child>(parent, id, key);
+  replaceChild(parent, field, child, hook);
+  return child;
+}
+
+}  // namespace Kiv::Scheme
