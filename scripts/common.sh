@@ -1,0 +1,28 @@
+# What the scripts share. Source it; it moves to the top of the checkout.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+
+# need PACKAGE...: installs the Debian packages that are missing. Elsewhere it only says what is needed.
+need() {
+  if ! command -v dpkg-query >/dev/null || ! command -v apt-get >/dev/null; then
+    echo "This needs your system's counterparts of these Debian packages: $*" >&2
+    return
+  fi
+  local package missing=() sudo=()
+  for package in "$@"; do
+    [[ $(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null) == installed ]] || missing+=("$package")
+  done
+  ((${#missing[@]})) || return 0
+  ((EUID == 0)) || sudo=(sudo)
+  echo "Installing ${missing[*]}" >&2
+  "${sudo[@]}" apt-get update -qq >&2
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
+}
+
+# build PRESET TARGET [CMAKE_OPTION...]: builds into build/PRESET.
+build() {
+  need g++ cmake ninja-build libboost-dev libgtest-dev libgmock-dev pkg-config
+  [[ $1 != asan ]] || need clang libclang-rt-dev
+  cmake --preset "$1" --log-level=WARNING "${@:3}" >/dev/null
+  cmake --build "build/$1" --target "$2" >&2
+}
