@@ -46,7 +46,7 @@ class Printer : public Kiv::GenericNotifiee {
  private:
   void onAttribute(Kiv::KivAttr const& attr, Kiv::Generic const& key) override {
     ++changesHeard;
-    Kiv::Generic const value = Kiv::generic(entity_)->attribute(attr.name, key);
+    Kiv::Generic const value = Kiv::generic(entity_)->attribute(attr, key);
     if (attr.instantiates()) {
       std::string const place = attr.name + (key ? key->strRep().stdString() : "");
       children_[place] = value ? std::make_unique<Printer>(value->as<Kiv::Ptr<Kiv::Entity>>()) : nullptr;

@@ -25,34 +25,34 @@ bool copyAttributes(GenericIf const& dest, GenericIf const& src, AttributeFilter
 
 /// `key` is empty for a single child.
 bool copyChild(GenericIf const& dest, KivAttr const& attr, Generic const& key, Generic const& original) {
-  Generic const present = dest.attribute(attr.name, key);
-  if (!original) return bool(dest.attributeDel(attr.name, key));
+  Generic const present = dest.attribute(attr, key);
+  if (!original) return bool(dest.attributeDel(attr, key));
 
   Kiv::GenericArgs const args = constructorArgsOf(*original, attr);
   bool const reusable = present && std::ranges::equal(args, constructorArgsOf(*present, attr), same);
-  if (present && !reusable && key) dest.attributeDel(attr.name, key);
-  Generic const child = reusable ? present : dest.childIs(attr.name, args);
+  if (present && !reusable && key) dest.attributeDel(attr, key);
+  Generic const child = reusable ? present : dest.childIs(attr, args);
   return copyAttributes(*child, *original, nullptr) || !reusable;
 }
 
 /// `key` is empty for a single value.
 bool copyValue(GenericIf const& dest, KivAttr const& attr, Generic const& key, Generic const& original) {
-  if ((!key || dest.attributeHas(attr.name, key)) && same(dest.attribute(attr.name, key), original)) return false;
-  dest.attributeIs(attr.name, key, original);
+  if ((!key || dest.attributeHas(attr, key)) && same(dest.attribute(attr, key), original)) return false;
+  dest.attributeIs(attr, key, original);
   return true;
 }
 
 bool copyAttribute(GenericIf const& dest, GenericIf const& src, KivAttr const& attr) {
   auto const copy = attr.instantiates() ? copyChild : copyValue;
-  if (!attr.isCollection()) return copy(dest, attr, nullptr, src.attribute(attr.name));
+  if (!attr.isCollection()) return copy(dest, attr, nullptr, src.attribute(attr));
 
   bool changed = false;
-  for (auto it = dest.iterator(attr.name); it; ++it) {
-    if (src.attributeHas(attr.name, it.key())) continue;
-    dest.attributeDel(attr.name, it.key());
+  for (auto it = dest.iterator(attr); it; ++it) {
+    if (src.attributeHas(attr, it.key())) continue;
+    dest.attributeDel(attr, it.key());
     changed = true;
   }
-  for (auto it = src.iterator(attr.name); it; ++it) changed |= copy(dest, attr, it.key(), it.value());
+  for (auto it = src.iterator(attr); it; ++it) changed |= copy(dest, attr, it.key(), it.value());
   return changed;
 }
 

@@ -88,8 +88,8 @@ std::vector<Ptr<Entity>> Entity::children() const {
   for (KivAttr const& attr : fwkType()->rows()) {
     if (!attr.instantiates()) continue;
     if (attr.isCollection()) {
-      for (auto it = self->iterator(attr.name); it; ++it) found.push_back(it.value()->as<Ptr<Entity>>());
-    } else if (Generic const child = self->attribute(attr.name)) {
+      for (auto it = self->iterator(attr); it; ++it) found.push_back(it.value()->as<Ptr<Entity>>());
+    } else if (Generic const child = self->attribute(attr)) {
       found.push_back(child->as<Ptr<Entity>>());
     }
   }

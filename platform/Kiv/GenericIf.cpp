@@ -41,9 +41,11 @@ bool GenericIf::equals(GenericIf const& other) const {
   return type_ == other.type_ && type_->valueOps->equal(raw_, other.raw_);
 }
 
-KivAttr const& GenericIf::row(std::string_view name) const {
-  KivAttr const* const attr = type_->attr(name);
-  if (!attr) throwRangeException(std::string(type_->name) + " has no attribute " + std::string(name));
+KivAttr const& GenericIf::row(AttrRef name) const {
+  if (name.row && type_->isA(*name.row->owner)) return *name.row;
+  if (name.row) throw TypeException(std::string(name.row->name) + " is no attribute of " + type_->name);
+  KivAttr const* const attr = type_->attr(name.name);
+  if (!attr) throwRangeException(std::string(type_->name) + " has no attribute " + std::string(name.name));
   return *attr;
 }
 
@@ -57,43 +59,41 @@ Generic GenericIf::operate(AttributeOp const& op, void const* key, void const* v
   GenericIfImpl::throwOpNotSupportedException(op);
 }
 
-Generic GenericIf::attribute(std::string_view name, Generic const& key) const {
+Generic GenericIf::attribute(AttrRef name, Generic const& key) const {
   KivAttr const& attr = row(name);
   return operate({&attr, AttributeOp::get}, rawKey(attr, key));
 }
 
-void GenericIf::attributeIs(std::string_view name, Generic const& key, Generic const& value) const {
+void GenericIf::attributeIs(AttrRef name, Generic const& key, Generic const& value) const {
   AttributeOp const op{&row(name), AttributeOp::set};
   if (!op.attr->isSettable() || op.attr->instantiates()) GenericIfImpl::throwOpNotSupportedException(op);
   operate(op, op.attr->keyField ? nullptr : rawKey(*op.attr, key),
           GenericIfImpl::unwrap(value, *op.attr->valueType));
 }
 
-Generic GenericIf::attributeDel(std::string_view name, Generic const& key) const {
+Generic GenericIf::attributeDel(AttrRef name, Generic const& key) const {
   KivAttr const& attr = row(name);
   return operate({&attr, AttributeOp::remove}, rawKey(attr, key));
 }
 
-bool GenericIf::attributeHas(std::string_view name, Generic const& key) const {
+bool GenericIf::attributeHas(AttrRef name, Generic const& key) const {
   KivAttr const& attr = row(name);
   return operate({&attr, AttributeOp::has}, rawKey(attr, key))->as<bool>();
 }
 
-U32 GenericIf::attributeCount(std::string_view name) const {
-  return operate({&row(name), AttributeOp::count})->as<U32>();
-}
+U32 GenericIf::attributeCount(AttrRef name) const { return operate({&row(name), AttributeOp::count})->as<U32>(); }
 
-Generic GenericIf::childIs(std::string_view name, GenericArgs const& args) const {
+Generic GenericIf::childIs(AttrRef name, GenericArgs const& args) const {
   AttributeOp const op{&row(name), AttributeOp::set};
   if (!op.attr->instantiates()) GenericIfImpl::throwOpNotSupportedException(op);
   return operate(op, nullptr, &args);
 }
 
-Generic GenericIf::call(std::string_view name, GenericArgs const& args) const {
+Generic GenericIf::call(AttrRef name, GenericArgs const& args) const {
   return operate({&row(name), AttributeOp::call}, nullptr, &args);
 }
 
-GenericIterator GenericIf::iterator(std::string_view name, Generic const& key) const {
+GenericIterator GenericIf::iterator(AttrRef name, Generic const& key) const {
   KivAttr const& attr = row(name);
   void* const from = key ? const_cast<void*>(rawKey(attr, key)) : nullptr;
   for (KivType const* type = type_; type; type = type->base) {

@@ -90,6 +90,17 @@ class GenericNotifiee {
   KivType const* type_ = nullptr;
 };
 
+/// An attribute, given by its name or, to save the search, by its row in the descriptor.
+struct AttrRef {
+  AttrRef(char const* attrName) : name(attrName) {}
+  AttrRef(std::string_view attrName) : name(attrName) {}
+  AttrRef(std::string const& attrName) : name(attrName) {}
+  AttrRef(KivAttr const& attr) : row(&attr) {}
+
+  std::string_view name;
+  KivAttr const* row = nullptr;
+};
+
 /// A copy of a value, or a handle to an object. An attribute name that the type lacks raises
 /// `RangeException`, a key or value of another type `TypeException`, and an operation that the attribute
 /// does not offer `OpNotSupportedException`. A missing entity is an empty `Generic`.
@@ -126,19 +137,19 @@ class GenericIf : public PtrInterface {
   bool equals(GenericIf const& other) const;
 
   /// The value of an attribute, or with `key` a member of a collection.
-  Generic attribute(std::string_view name, Generic const& key = {}) const;
-  void attributeIs(std::string_view name, Generic const& value) const { attributeIs(name, {}, value); }
-  void attributeIs(std::string_view name, Generic const& key, Generic const& value) const;
-  Generic attributeDel(std::string_view name, Generic const& key = {}) const;
-  bool attributeHas(std::string_view name, Generic const& key) const;
-  U32 attributeCount(std::string_view name) const;
+  Generic attribute(AttrRef name, Generic const& key = {}) const;
+  void attributeIs(AttrRef name, Generic const& value) const { attributeIs(name, {}, value); }
+  void attributeIs(AttrRef name, Generic const& key, Generic const& value) const;
+  Generic attributeDel(AttrRef name, Generic const& key = {}) const;
+  bool attributeHas(AttrRef name, Generic const& key) const;
+  U32 attributeCount(AttrRef name) const;
 
   /// The child with these constructor arguments, made if need be.
-  Generic childIs(std::string_view name, GenericArgs const& args = {}) const;
-  Generic call(std::string_view name, GenericArgs const& args = {}) const;
+  Generic childIs(AttrRef name, GenericArgs const& args = {}) const;
+  Generic call(AttrRef name, GenericArgs const& args = {}) const;
 
   /// From the first member, or from the member under `key`; at its end if there is none.
-  Iterator iterator(std::string_view name, Generic const& key = {}) const;
+  Iterator iterator(AttrRef name, Generic const& key = {}) const;
 
   /// Hands an operation to the type, or to the base type that serves the attribute.
   Generic operate(AttributeOp const& op, void const* key = nullptr, void const* value = nullptr) const;
@@ -147,7 +158,7 @@ class GenericIf : public PtrInterface {
   GenericIf(KivType const* type, void* raw, bool flag) : flag_(flag), type_(type), raw_(raw) {}
 
  private:
-  KivAttr const& row(std::string_view name) const;
+  KivAttr const& row(AttrRef name) const;
   void* address() const;
 
   bool flag_;

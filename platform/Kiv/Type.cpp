@@ -19,18 +19,23 @@ Registry& registry() {
   return *instance;
 }
 
-template <class Key, class Field>
-KivAttr const* findRow(KivType const& type, Key key, Field field) {
+KivAttr const* findRow(KivType const& type, auto matches) {
   auto const rows = type.rows();
-  auto const row = std::ranges::find(rows, key, field);
+  auto const row = std::ranges::find_if(rows, matches);
   return row == rows.end() ? nullptr : &*row;
 }
 
 }  // namespace
 
-KivAttr const* KivType::attr(std::string_view attrName) const { return findRow(*this, attrName, &KivAttr::name); }
+KivAttr const* KivType::attr(
+    std::string_view attrName) const {  // The first letter rules out most rows without measuring their names.
+  return findRow(*this,
+                 [&](KivAttr const& row) { return attrName.starts_with(row.name[0]) && attrName == row.name; });
+}
 
-KivAttr const* KivType::attr(AttributeId id) const { return findRow(*this, id, &KivAttr::id); }
+KivAttr const* KivType::attr(AttributeId id) const {
+  return findRow(*this, [&](KivAttr const& row) { return row.id == id; });
+}
 
 bool KivType::isA(KivType const& other) const { return this == &other || (base && base->isA(other)); }
 

@@ -20,15 +20,14 @@ std::string compareValues(Kiv::KivAttr const& attr, Generic const& a, Generic co
 
 std::string compareCollections(Kiv::KivAttr const& attr, Generic const& a, Generic const& b,
                                std::string const& path) {
-  for (auto it = b->iterator(attr.name); it; ++it) {
-    if (!a->attributeHas(attr.name, it.key())) return path + '[' + textOf(it.key()) + "]: only in the replica";
+  for (auto it = b->iterator(attr); it; ++it) {
+    if (!a->attributeHas(attr, it.key())) return path + '[' + textOf(it.key()) + "]: only in the replica";
   }
-  for (auto it = a->iterator(attr.name); it; ++it) {
+  for (auto it = a->iterator(attr); it; ++it) {
     Generic const key = it.key();
     std::string const place = path + '[' + textOf(key) + ']';
-    if (!b->attributeHas(attr.name, key)) return place + ": only in the source";
-    if (auto found = compareValues(attr, it.value(), b->attribute(attr.name, key), place); !found.empty())
-      return found;
+    if (!b->attributeHas(attr, key)) return place + ": only in the source";
+    if (auto found = compareValues(attr, it.value(), b->attribute(attr, key), place); !found.empty()) return found;
   }
   return {};
 }
@@ -38,9 +37,8 @@ std::string compareEntities(Generic const& a, Generic const& b, std::string cons
   for (Kiv::KivAttr const& attr : a->type()->rows()) {
     if (!attr.isStreamed() && attr.flags != Kiv::AttrFlags::constructorArgument) continue;
     std::string const place = path + '/' + attr.name;
-    std::string found = attr.isCollection()
-                            ? compareCollections(attr, a, b, place)
-                            : compareValues(attr, a->attribute(attr.name), b->attribute(attr.name), place);
+    std::string found = attr.isCollection() ? compareCollections(attr, a, b, place)
+                                            : compareValues(attr, a->attribute(attr), b->attribute(attr), place);
     if (!found.empty()) return found;
   }
   return {};
