@@ -1,3 +1,4 @@
+#include <Cli/EntityCopyHandler.h>
 #include <Kiv/GenericIf.h>
 #include <support/Compare.h>
 
@@ -32,6 +33,14 @@ std::string compareCollections(Kiv::KivAttr const& attr, Generic const& a, Gener
   return {};
 }
 
+/// The one streamed attribute that has no row in its descriptor.
+std::string compareQueueMetadata(Generic const& a, Generic const& b, std::string const& path) {
+  using Handler = Cli::Session::EntityCopyGlobalSessionHandler;
+  if (!a->type()->isA(Handler::_kivType)) return {};
+  auto const metadata = [](Generic const& of) { return of->as<Kiv::Ptr<Handler>>()->postAttributeCopyMetadata(); };
+  return metadata(a) == metadata(b) ? "" : path + "/postAttributeCopyMetadata differs";
+}
+
 std::string compareEntities(Generic const& a, Generic const& b, std::string const& path) {
   if (a->type() != b->type()) return path + ": the types differ";
   for (Kiv::KivAttr const& attr : a->type()->rows()) {
@@ -41,7 +50,7 @@ std::string compareEntities(Generic const& a, Generic const& b, std::string cons
                                             : compareValues(attr, a->attribute(attr), b->attribute(attr), place);
     if (!found.empty()) return found;
   }
-  return {};
+  return compareQueueMetadata(a, b, path);
 }
 
 }  // namespace
