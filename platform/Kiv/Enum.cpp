@@ -29,7 +29,7 @@ String EnumType<Number>::stringValue(Number number, KivType const* type) {
 template <class Number>
 Number EnumType<Number>::sequenceToValue(TextIterator& it, TextIterator const& end, KivType const* type) {
   if (it != end && std::isdigit(U8(*it))) return parseValue<Number>(it, end);
-  TextIterator const nameEnd = std::find_if_not(it, end, [](U8 c) { return std::isalnum(c); });
+  TextIterator const nameEnd = std::find_if_not(it, end, [](U8 c) { return std::isalnum(c) || c == '_'; });
   return instance(std::string_view(std::exchange(it, nameEnd), nameEnd), type);
 }
 
