@@ -107,15 +107,17 @@ void Adapter::writeRecord(Row const& row, void const* key, void const* content) 
 }
 
 bool Adapter::serializeText(Row const& row) {
-  if (muted(row)) return false;
+  bool const inPass = flags_.has(Kiv_BitSet::handlingScheduledFlowOut);
+  // What is queued of the old value must not be taken for the new one, even if this change is not sent itself.
+  if (state() && !inPass) state()->abortTransfer(row.id());
+  // A paused string does not wait for an incoming one, or two ends that have both begun would wait for ever.
+  bool const paused = state() && state()->valueIter.owner() == row.id();
+  if (paused ? flags_.has(Kiv_BitSet::suppressed) : muted(row)) return false;
   ScopeExit const ownChangeSeen([this] { flags_.isActiveIs(false); });
   if (!takeOutput(row)) return true;
 
   bool const resuming = state();
-  if (resuming &&
-      (!flags_.has(Kiv_BitSet::handlingScheduledFlowOut) || state()->valueIter.heldByOtherThan(row.id()))) {
-    // What is queued of the old value must not be taken for the new one.
-    state()->abortTransfer(row.id());
+  if (resuming && (!inPass || state()->valueIter.heldByOtherThan(row.id()))) {
     markDirty(row, nullptr);
     return false;
   }
