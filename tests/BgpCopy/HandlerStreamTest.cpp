@@ -1,0 +1,258 @@
+#include <BgpCopy/Streams.h>
+#include <gmock/gmock.h>
+#include <support/Compare.h>
+#include <support/Listener.h>
+#include <support/Wire.h>
+
+#include <BgpCommon/Bgp>
+
+namespace {
+
+using namespace Routing::Bgp;
+using namespace Support;
+using Kiv::EntityId;
+using Kiv::String;
+using Kiv::U16;
+using Kiv::NboAttrLog::PayloadSection;
+using Kiv::NboAttrLog::TypeId;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+
+struct CopyHandlerStream : testing::Test {
+  /// Gets the first transfer out of the way, and returns the id in the entity's records.
+  EntityId published(Kiv::Ptr<Kiv::Entity> const& entity) {
+    wire.end->publish(entity);
+    wire.sent();
+    return sentId(entity);
+  }
+
+  EntityId sentId(Kiv::Ptr<Kiv::Entity const> const& entity) const { return wire.idOf(entity).mirrored(); }
+
+  std::string queueMember(Kiv::U32 index, EntityId dest, EntityId src, EntityId member) const {
+    return encoded(index, dest, src, String("/bgp"), String("asNumber"), member);
+  }
+
+  Wire wire;
+  Kiv::Ptr<ListenRangeCopyHandler> const handler = listenRangeCopyHandlerFactory();
+};
+
+TEST_F(CopyHandlerStream, AnOrphanNamesBothBasesAndSendsTheirAttributesFirst) {
+  wire.end->publish(handler);
+  auto const records = wire.sent();
+  EXPECT_THAT(outline(records),
+              ElementsAre("136", "135", "386", "-387", "388", "389", "390", "begin 391", "end 391", "-514", "135"));
+  EXPECT_EQ(records.at(0).body, encoded(PayloadSection::types, TypeId{"Routing::Bgp::ListenRangeCopyHandler"},
+                                        TypeId{"Cli::Session::EntityCopyGlobalSessionHandler"},
+                                        TypeId{"Cli::Session::EntityCopyHandler"}, PayloadSection::constructorArgs,
+                                        PayloadSection::entityId, sentId(handler)));
+}
+
+TEST_F(CopyHandlerStream, TheHandlerAndItsFilterAreAnnouncedAndClearedWithoutAKey) {
+  auto const dir = listenRangeCopyHandlerDirFactory("copy");
+  EntityId const dirId = published(dir);
+
+  auto const child = dir->copyHandlerIs();
+  EntityId const childId = sentId(child);
+  EXPECT_EQ(wire.sent().at(0), (Record{{dirId, 258, 1, 0, 151, 0}, encoded(childId)}));
+  auto const filter = child->filteredAttributeIs();
+  EXPECT_EQ(wire.sent().at(0), (Record{{childId, 514, 1, 0, 151, 0}, encoded(sentId(filter))}));
+
+  child->filteredAttributeDel();
+  dir->copyHandlerDel();
+  EXPECT_THAT(wire.sent(),
+              ElementsAre(Record{{childId, -514, 0, 0, 0, 0}, ""}, Record{{dirId, -258, 0, 0, 0, 0}, ""}));
+}
+
+TEST_F(CopyHandlerStream, EachChangeOfABaseAttributeIsOneRecord) {
+  auto const status = Kiv::allocate<Cli::Session::Status>();
+  auto const config = configFactory("red");
+  EntityId const statusId = published(status), configId = published(config), id = published(handler);
+
+  handler->sessionStatusIs(status);
+  handler->sessionStatusIs(nullptr);
+  auto const member = handler->postAttributeCopyEnq(config, nullptr, "/bgp", "asNumber");
+  handler->postAttributeCopyDeq();
+  EXPECT_THAT(wire.sent(),
+              ElementsAre(Record{{id, 386}, encoded(statusId)}, Record{{id, 386}, encoded(EntityId())},
+                          Record{{id, 390}, encoded(handler->postAttributeCopyMetadata())},
+                          Record{{id, 391, 1, 0, 151, 0}, queueMember(0, configId, {}, sentId(member))},
+                          Record{{id, -391}, encoded(0u)}));
+
+  auto const copied = handler->copiedIs("done");
+  EXPECT_EQ(wire.sent().at(0), (Record{{id, 387, 1, 0, 151, 0}, encoded(String("done"), sentId(copied))}));
+}
+
+TEST_F(CopyHandlerStream, ReplayAnswersARemovalIdOnlyForTheQueue) {
+  published(handler);
+  Kiv::U32 const index = 7;
+  for (Kiv::AttributeId const id : {258, 259, 387, -387, 390, -390, 391, -391, 514, -514, 515}) {
+    wire.adapter(handler)->doNotification(id, &index);
+  }
+  EXPECT_THAT(outline(wire.sent()), ElementsAre("-387", "390", "-391", "-391", "-514"));
+}
+
+TEST_F(CopyHandlerStream, TheFilterHasTheFirstBitOfTheThirdLevelAndIsResentLast) {
+  published(handler);
+  wire.roomIs(0);
+  handler->copiedIs("done");
+  handler->copiedDel();
+  auto const state = wire.adapter(handler)->flowOut();
+  EXPECT_EQ(state->kivDirtyBitSet2().kivBitSet().to_ulong(), 0u);
+  handler->initialize();
+  handler->filteredAttributeDel();
+  EXPECT_EQ(state->kivDirtyBitSet2().kivBitSet().to_ulong(), 1u);
+  EXPECT_EQ(wire.adapter(handler)->handleAttrFlowOut(392), 514);
+
+  wire.roomIs(std::nullopt);
+  EXPECT_EQ(wire.adapter(handler)->handleAttrFlowOut(515), 0);
+  EXPECT_THAT(outline(wire.sent()), ElementsAre("-387", "-514"));
+
+  using DirState = ListenRangeCopyHandlerDir::KivNboAttrLogSa::FlowOut;
+  EXPECT_EQ(Kiv::allocate<DirState>(258)->kivDirtyBitSet0().kivBitSet().to_ulong(), 2u);
+  EXPECT_FALSE(Kiv::allocate<DirState>(259)->hasDirtyAttributes());
+}
+
+TEST_F(CopyHandlerStream, AFilterWithoutAnEntityIdHoldsThePassUntilThereIsOne) {
+  published(handler);
+  wire.end->out()->demuxer()->entityIdsLeftIs(0);
+  handler->initialize();
+  EXPECT_EQ(wire.adapter(handler)->handleAttrFlowOut(514), 514);
+  EXPECT_THAT(wire.sent(), IsEmpty());
+
+  wire.end->out()->demuxer()->entityIdsLeftIs(1);
+  EXPECT_THAT(outline(wire.sent()), ElementsAre("514", "begin 258", "258", "end 258"));
+}
+
+TEST_F(CopyHandlerStream, AnAnnouncedFilterIsBoundInPlaceUnlessItCameUnderAnotherId) {
+  auto const stale = handler->filteredAttributeIs();
+  EntityId const id = wire.mount(handler), first = wire.newId(), second = wire.newId();
+  Listener listener(handler);
+
+  wire.deliver({id, 514}, encoded(first));
+  wire.deliverMarker(id, 514, Marker::begin);
+  wire.deliverMarker(id, 514, Marker::end);
+  wire.deliver({id, 514}, encoded(first));
+  EXPECT_EQ(wire.idOf(stale), first);
+  EXPECT_THAT(listener.heard(), IsEmpty());
+
+  wire.deliver({id, 514}, encoded(second));
+  EXPECT_NE(handler->filteredAttribute(), stale);
+  EXPECT_EQ(wire.idOf(handler->filteredAttribute()), second);
+  EXPECT_THAT(listener.heard(), ElementsAre("filteredAttribute", "filteredAttribute"));
+
+  wire.deliver({id, -514});
+  EXPECT_FALSE(handler->filteredAttribute());
+  EXPECT_THAT(wire.sent(), IsEmpty());
+  EXPECT_THAT(wire.errors, IsEmpty());
+}
+
+TEST_F(CopyHandlerStream, AnEnvelopeStandsForTheFirstChildAttributeInItsList) {
+  EntityId const id = wire.mount(handler), filter = wire.newId(), copied = wire.newId();
+  Listener listener(handler);
+
+  wire.deliver({id, 144}, encoded(U16(16), U16(200), 600, 514, 387, 0u, filter));
+  wire.deliver({id, 144}, encoded(U16(200), U16(0), 514, 0u, filter));
+  wire.deliver({id, 144}, encoded(U16(8), U16(13), 387, 0u, String("done"), copied));
+  EXPECT_THAT(std::exchange(wire.errors, {}),
+              testing::AllOf(testing::SizeIs(3), testing::Each(HasSubstr("envelope"))));
+  wire.deliver({id, 144}, encoded(U16(8), U16(0), 386, 0u, EntityId()));
+  EXPECT_THAT(listener.heard(), IsEmpty());
+
+  // Between the key, of which the filter has none, and the entity id lie bytes to skip.
+  wire.deliver({id, 144}, encoded(U16(16), U16(24), 389, 514, 387, 0u, 99u, filter));
+  EXPECT_EQ(wire.idOf(handler->filteredAttribute()), filter);
+  wire.deliver({id, 144}, encoded(U16(8), U16(24), 387, 0u, String("done"), 99u, copied));
+  EXPECT_EQ(wire.idOf(handler->copied()), copied);
+  wire.deliver({id, -144}, encoded(U16(8), U16(0), -514));
+  EXPECT_THAT(listener.heard(), ElementsAre("filteredAttribute", "copied", "filteredAttribute"));
+  EXPECT_THAT(wire.errors, IsEmpty());
+}
+
+TEST_F(CopyHandlerStream, AReferenceMustBeToAKnownEntityOfTheRightType) {
+  auto const status = Kiv::allocate<Cli::Session::Status>();
+  EntityId const id = wire.mount(handler), statusId = wire.mount(status), unknown = wire.newId();
+
+  wire.deliver({id, 386}, encoded(statusId));
+  EXPECT_EQ(handler->sessionStatus(), status);
+  wire.deliver({id, 388}, encoded(statusId));
+  EXPECT_FALSE(handler->handlerTable());
+  EXPECT_THAT(std::exchange(wire.errors, {}), ElementsAre(HasSubstr("EntityCopyCustomHandlerTable")));
+
+  wire.deliver({id, 391}, queueMember(1, unknown, statusId, wire.newId()));
+  wire.deliver({id, 391}, queueMember(2, statusId, unknown, wire.newId()));
+  wire.deliver({id, 391}, queueMember(3, statusId, {}, wire.newId()));
+  ASSERT_EQ(handler->postAttributeCopy().size(), 1u);
+  EXPECT_EQ(handler->postAttributeCopy(3)->dest(), status);
+  EXPECT_THAT(wire.errors, IsEmpty());
+}
+
+TEST_F(CopyHandlerStream, TheParentObjectHearsOfEachReferenceStringAndChild) {
+  struct : Kiv::PtrInterface {
+    void kivRecordArrivedIs(bool) override { ++calls; }
+    int calls = 0;
+  } parent;
+  handler->kivNboAttrLogSaIs({}, 1, wire.end->out(), &parent);
+  EntityId const id = wire.mount(handler);
+
+  struct {
+    Kiv::AttributeId id;
+    std::string body;
+    int calls;
+  } const cases[] = {
+      {386, encoded(EntityId()), 1},
+      {387, encoded(String("done"), wire.newId()), 1},
+      {-387, "", 0},
+      {390, encoded(Cli::Session::PostAttributeCopyMetadata()), 0},
+      {391, queueMember(0, {}, {}, wire.newId()), 3},
+      {391, queueMember(1, wire.newId(), {}, wire.newId()), 2},
+      {-391, encoded(0u), 0},
+      {514, encoded(wire.newId()), 1},
+  };
+  for (auto const& record : cases) {
+    wire.deliver({id, record.id}, record.body);
+    EXPECT_EQ(std::exchange(parent.calls, 0), record.calls) << record.id;
+  }
+  EXPECT_THAT(wire.errors, IsEmpty());
+  wire.end->close();
+}
+
+TEST(CopyHandlerReplica, FollowsOnEveryLevelFromAStaleStateAndThroughBackPressure) {
+  auto const source = listenRangeCopyHandlerDirFactory("copy"), replica = listenRangeCopyHandlerDirFactory("copy");
+  auto const status = Kiv::allocate<Cli::Session::Status>(), statusReplica = Kiv::allocate<Cli::Session::Status>();
+  auto const handler = source->copyHandlerIs(), follower = replica->copyHandlerIs();
+  handler->initialize();
+  handler->sessionStatusIs(status);
+  handler->copiedIs("new")->pathIs("/bgp", true);
+  handler->externalDestIs(std::string(100'000, 'x'));
+  handler->postAttributeCopyEnq(status, nullptr, "/new", "a");
+  follower->filteredAttributeIs()->attributeNameIs("stale", true);
+  follower->copiedIs("stale");
+  for (int i = 0; i < 3; ++i) follower->postAttributeCopyEnq(nullptr, nullptr, "/stale", "a");
+
+  Kiv::NboAttrLog::MemoryPair link;
+  link.a->publish(source);
+  link.a->publish(status);
+  link.b->receive(replica);
+  link.b->receive(statusReplica);
+  link.settle();
+  EXPECT_EQ(firstDifference(source, replica), "");
+  EXPECT_EQ(follower->sessionStatus(), statusReplica);
+  EXPECT_EQ(follower->postAttributeCopy(0)->dest(), statusReplica);
+  EXPECT_EQ(follower->postAttributeCopyMetadata().nextIndex, 1u);
+
+  link.a->out()->roomIs(0);
+  handler->filteredAttributeDel();
+  handler->filteredAttributeIs();
+  handler->copiedDel();
+  handler->copiedIs("new");
+  handler->postAttributeCopyDeq();
+  handler->postAttributeCopyIs(0, nullptr, status, "/again", "b");
+  handler->postAttributeCopyEnq(nullptr, nullptr, "/next", "c");
+  link.a->out()->roomIs(std::nullopt);
+  link.settle();
+  EXPECT_EQ(firstDifference(source, replica), "");
+  EXPECT_EQ(follower->postAttributeCopyMetadata().nextIndex, 2u);
+}
+
+}  // namespace

@@ -1,0 +1,128 @@
+#include <Cli/EntityCopyHandler.h>
+#include <gmock/gmock.h>
+#include <support/Compare.h>
+#include <support/Listener.h>
+
+#include <BgpCommon/Bgp>
+
+namespace {
+
+using namespace Routing::Bgp;
+using namespace Support;
+using Cli::Session::AttributeFilter;
+using Handler = Cli::Session::EntityCopyGlobalSessionHandler;
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+PeerConfigKey const peer = PeerConfigKey::fromText("10.0.0.1");
+
+bool copy(Kiv::Ptr<Kiv::Entity> const& dest, Kiv::Ptr<Kiv::Entity const> const& src,
+          Kiv::Ptr<AttributeFilter const> const& filter = nullptr) {
+  return Kiv::allocate<Cli::Session::EntityCopy>()->doCopyEntityAttrs(dest, src, "/bgp", filter);
+}
+
+TEST(EntityCopy, WritesExactlyWhatDiffersAtAnyDepth) {
+  auto const dest = configFactory("red"), src = configFactory("red");
+  Network network(Wirl::IpGenPrefix("10.0.0.0/8"));
+  struct {
+    std::function<void()> change;
+    std::vector<std::string> heard;
+  } const cases[] = {
+      {[&] { src->maxPathsIs(4); }, {"maxPaths"}},
+      {[&] { src->holdTimeIs(std::numeric_limits<double>::quiet_NaN()); }, {"holdTime"}},
+      {[&] { src->holdTimeIs(9); }, {"holdTime"}},
+      {[&] { src->confedPeerIs(7, false); }, {"confedPeer[7]"}},
+      {[&] { src->confedPeerIs(7, true); }, {"confedPeer[7]"}},
+      {[&] { src->confedPeerDel(7), src->confedPeerIs(8, true); }, {"confedPeer[7]", "confedPeer[8]"}},
+      {[&] { src->networkListIs(network); }, {"networkList['10.0.0.0/8']"}},
+      {[&] { network.routeMap = "map", src->networkListIs(network); }, {"networkList['10.0.0.0/8']"}},
+      {[&] { src->neighborConfigIs(peer); }, {"neighborConfig[10.0.0.1]"}},
+      {[&] { src->neighborConfig(peer)->descriptionIs("spine"); }, {}},
+      {[&] { src->neighborConfigDel(peer); }, {"neighborConfig[10.0.0.1]"}},
+      {[&] { src->defaultPeerConfig()->weightIs(7); }, {}},
+      {[&] { src->defaultPeerConfigIs(peer); }, {"defaultPeerConfig"}},
+      {[&] { src->defaultPeerConfigDel(); }, {"defaultPeerConfig"}},
+      {[&] { src->defaultPeerConfigIs(peer)->weightIs(8); }, {"defaultPeerConfig"}},
+  };
+  Listener listener(dest);
+  for (auto const& [change, heard] : cases) {
+    change();
+    SCOPED_TRACE(firstDifference(src, dest));
+    EXPECT_TRUE(copy(dest, src));
+    EXPECT_EQ(firstDifference(src, dest), "");
+    EXPECT_EQ(listener.heard(), heard);
+    EXPECT_FALSE(copy(dest, src));
+    EXPECT_THAT(listener.heard(), IsEmpty());
+  }
+  EXPECT_FALSE(copy(src, src));
+}
+
+TEST(EntityCopy, ChildrenAreCopiesAndNamesStay) {
+  auto const dest = vrfConfigDirFactory("running"), src = vrfConfigDirFactory("session");
+  src->vrfConfigIs("red")->neighborConfigIs(peer)->weightIs(7);
+
+  EXPECT_TRUE(copy(dest, src));
+  src->vrfConfig("red")->neighborConfig(peer)->weightIs(8);
+  auto const neighbor = dest->vrfConfig("red")->neighborConfig(peer);
+  EXPECT_EQ(neighbor->weight(), 7u);
+  EXPECT_EQ(neighbor->fullName(), "/running/red/neighborConfig[10.0.0.1]");
+}
+
+TEST(EntityCopy, TheFilterHoldsBackOnlyMarkedAttributesOfTheTopEntity) {
+  auto const dest = configFactory("red"), src = configFactory("red");
+  auto const filter = Kiv::allocate<AttributeFilter>();
+  filter->attributeNameIs("asNumber", true);
+  filter->attributeNameIs("listenRange", true);
+  filter->attributeNameIs("maxPaths", false);
+  src->asNumberIs(1);
+  dest->listenRangeIs("kept");
+  EXPECT_FALSE(copy(dest, src, filter));
+
+  src->maxPathsIs(4);
+  src->defaultPeerConfig()->asNumberIs(2);
+  Listener listener(dest);
+  EXPECT_TRUE(copy(dest, src, filter));
+  EXPECT_THAT(listener.heard(), ElementsAre("maxPaths"));
+  EXPECT_EQ(dest->defaultPeerConfig()->asNumber(), 2u);
+}
+
+TEST(EntityCopy, SharesReferencesAndRemakesAChildWhoseOtherArgumentsDiffer) {
+  auto const dest = Kiv::allocate<Handler>(), src = Kiv::allocate<Handler>();
+  auto const status = Kiv::allocate<Cli::Session::Status>();
+  src->sessionStatusIs(status);
+  dest->handlerTableIs(Kiv::allocate<Cli::Session::EntityCopyCustomHandlerTable>());
+  for (auto const& handler : {dest, src}) handler->postAttributeCopyEnq(status, nullptr, "/same", "a");
+  src->postAttributeCopyEnq(status, nullptr, "/other", "a");
+  dest->postAttributeCopyEnq(nullptr, nullptr, "/other", "a");
+  auto const unchanged = dest->postAttributeCopy(0);
+
+  EXPECT_TRUE(copy(dest, src));
+  EXPECT_EQ(dest->sessionStatus(), status);
+  EXPECT_FALSE(dest->handlerTable());
+  EXPECT_EQ(dest->postAttributeCopy(0), unchanged);
+  EXPECT_EQ(dest->postAttributeCopy(1)->dest(), status);
+  EXPECT_FALSE(copy(dest, src));
+}
+
+TEST(EntityCopy, RefusesAMissingEntityOrOneOfAnotherType) {
+  auto const config = configFactory("red");
+  EXPECT_THROW(copy(nullptr, config), Kiv::RangeException);
+  EXPECT_THROW(copy(config, nullptr), Kiv::RangeException);
+  EXPECT_THAT([&] { copy(config, vrfConfigDirFactory("bgp")); },
+              testing::ThrowsMessage<Kiv::TypeException>(testing::HasSubstr("/bgp")));
+}
+
+TEST(PostAttributeCopyQueue, ComesOutInOrderAndNeverReusesAnIndex) {
+  auto const handler = Kiv::allocate<Handler>();
+  auto const enqueue = [&] { return handler->postAttributeCopyEnq(nullptr, nullptr, "/bgp", "a")->index(); };
+
+  EXPECT_EQ(enqueue(), 0u);
+  EXPECT_EQ(handler->postAttributeCopyDeq()->index(), 0u);
+  EXPECT_FALSE(handler->postAttributeCopyDeq());
+  EXPECT_EQ(enqueue(), 1u);
+  handler->postAttributeCopyIs(5, nullptr, nullptr, "/placed", "a");
+  EXPECT_EQ(enqueue(), 6u);
+  for (Kiv::U32 const index : {1, 5, 6}) EXPECT_EQ(handler->postAttributeCopyDeq()->index(), index);
+}
+
+}  // namespace
