@@ -96,6 +96,9 @@ bool Adapter::announceChild(Row const& row, void const* key, Entity& child) {
 void Adapter::readChild(Row const& row, Reading const& record) {
   U32 const unresolvedBefore = demuxer()->unresolvedReferences();
   ConstructorArgs const args(*row.childTable, record.in);
+  for (Argument const& argument : row.childTable->constructorArgs) {
+    if (argument.type->isObject()) tellParent();
+  }
   if (record.keyEnd != 0) {
     if (record.keyEnd < record.in.position()) throw AttrLogRecordException("an envelope ends inside its key");
     record.in.positionIs(record.keyEnd);

@@ -65,7 +65,7 @@ constexpr KivType describeEntity(char const* name) {
     type.flags = countRows(Rows::rows, holdsRequests) ? TypeFlags::requestDirectory : TypeFlags::entity;
     type.newEntityForAttrLog = Made::fromRecord;
     type.genericIfNotifiee = [](GenericNotifiee* target) -> Ptr<Entity::NotifieeConst> {
-      return allocate<Relay<typename T::NotifieeConst>>(target);
+      return allocate<Relay<typename T::NotifieeConst>>(T::kivTable, target);
     };
     if (countRows(Rows::rows, [](Row const& row) { return row.holdsChildren(); })) {
       type.childAttrLogIs = Adapter::childAttrLogIs;

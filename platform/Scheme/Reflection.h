@@ -19,14 +19,16 @@ void* newIterator(Table const& table, void* object, KivAttr const* attr, void co
 template <class Reactor>
 class Relay final : public Reactor {
  public:
-  explicit Relay(GenericNotifiee* target) : target_(target) {}
+  Relay(Table const& table, GenericNotifiee* target) : table_(table), target_(target) {}
 
  private:
   void kivOnAttribute(AttributeId id, void const* key) override {
-    if (!target_) return;
+    // A generic notifiee knows attributes only from the descriptor.
+    if (!target_ || !table_.row(id)->listed) return;
     key ? target_->onRawAttribute(id, key) : target_->onRawAttribute(id);
   }
 
+  Table const& table_;
   GenericNotifiee* target_;
 };
 
