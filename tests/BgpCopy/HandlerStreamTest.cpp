@@ -147,6 +147,40 @@ TEST_F(CopyHandlerStream, AnAnnouncedFilterIsBoundInPlaceUnlessItCameUnderAnothe
   EXPECT_THAT(wire.errors, IsEmpty());
 }
 
+TEST_F(CopyHandlerStream, TheFilterIsReplacedAndKeepsItsIdThoughAHookMakesAnotherChildAndThrows) {
+  EntityId const id = wire.mount(handler), second = wire.newId();
+  wire.deliver({id, 514}, encoded(wire.newId()));
+  Listener listener(handler, [&](std::string const& change) {
+    if (change != "filteredAttribute") return;
+    handler->copiedIs("the hook's");
+    throw std::logic_error("refused");
+  });
+
+  wire.deliver({id, 514}, encoded(second));
+  wire.deliver({second, 258}, encoded(String("listenRange"), true));
+  EXPECT_THAT(wire.errors, ElementsAre("refused"));
+  EXPECT_TRUE(Kiv::valid(handler->filteredAttribute()).attributeName("listenRange"));
+  EXPECT_EQ(wire.sent().at(0),
+            (Record{{id.mirrored(), 387, 1, 0, 151, 0}, encoded(String("the hook's"), sentId(handler->copied()))}));
+}
+
+TEST_F(CopyHandlerStream, ChildrenOfEveryLevelAreAttachedByNameAndLeaveWithTheHandler) {
+  auto const filter = handler->filteredAttributeIs();
+  auto const copied = handler->copiedIs("done");
+  published(handler);
+
+  Kiv::KivType const* const type = handler->fwkType();
+  type->childAttrLogIs(type, "filteredAttribute", filter, wire.end->out());
+  type->childAttrLogIs(type, "copied", copied, wire.end->out());
+  type->childAttrLogIs(type, "copied", filter, wire.end->out());
+  EXPECT_THAT(outline(wire.sent()), ElementsAre("514", "387"));
+
+  handler->kivNboAttrLogSaDel(wire.end->out());
+  filter->attributeNameIs("listenRange", true);
+  copied->pathIs("/bgp", true);
+  EXPECT_THAT(wire.sent(), IsEmpty());
+}
+
 TEST_F(CopyHandlerStream, AnEnvelopeStandsForTheFirstChildAttributeInItsList) {
   EntityId const id = wire.mount(handler), filter = wire.newId(), copied = wire.newId();
   Listener listener(handler);
