@@ -11,6 +11,8 @@ namespace {
 /// The room that a string needs to start outside a pass.
 constexpr std::size_t immediateChunkRoom = 49152;
 
+constexpr bool triggerAtRest = false;
+
 }  // namespace
 
 void Adapter::doNotification(AttributeId id, void const* key) {
@@ -29,6 +31,8 @@ void Adapter::writePresentState(Row const& row, void const* key) {
 
 void const* Adapter::contentOf(Row const& row, void const* key) const {
   if (row.holdsChildren()) return childOf(row, key);
+  // A hook may poll while a trigger is true. The peer gets the effects, and must not bring them about again.
+  if (row.trigger) return &triggerAtRest;
   if (row.kind == Kind::value) return row.field(kivNotifierEntity());
   Member const* const member = row.collection(kivNotifierEntity()).find(*row.members, key);
   return member ? contentOf(row, *member) : nullptr;

@@ -5,6 +5,7 @@
 //   VALUE(id, name, Name, Type, initial)   name(), nameIs(v) and the hook onName().
 //   FLAG(id, name, Name, initial)          A VALUE of type bool. Flags are stored side by side.
 //   CUSTOM(id, name, Name, Type, initial)  A VALUE whose setter is written by hand.
+//   TRIGGER(id, name, Name)                A CUSTOM flag that is true only while its setter works; sent as false.
 //   UNLISTED(id, name, Name, Type, initial)  A VALUE that is streamed but has no row in the descriptor.
 //   CONSTANT(id, name, Type, value)        static name().
 //   DERIVED(id, name, Type, expression)    name(), computed on each read.

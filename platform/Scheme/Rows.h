@@ -144,6 +144,13 @@ constexpr Row valueRow(AttributeId id, char const* name, bool listed = true) {
   return row;
 }
 
+template <class T, auto field, auto setter>
+constexpr Row triggerRow(AttributeId id, char const* name) {
+  Row row = valueRow<T, field, setter>(id, name);
+  row.trigger = true;
+  return row;
+}
+
 /// A constant if `getter` is static, else a derived value.
 template <class T, auto getter>
 constexpr Row computedRow(AttributeId id, char const* name) {
