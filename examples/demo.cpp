@@ -1,13 +1,13 @@
 // Two processes and a socket. A configuration tool fills in a VRF; a routing agent hears each change. Then the
 // agent stalls, the tool goes on without blocking, and the agent catches up with the latest values.
+//
+// A second socket, `cue`, only stages the stall and the final comparison. Every wait ends when the other side dies.
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <Cli/EntityCopy.h>
 #include <BgpCommon/Bgp>
-#include <csignal>
 #include <iostream>
 #include <map>
 
@@ -24,6 +24,8 @@ void configure(VrfConfigDir& configs) {
   vrf->asNumberIs(64512);
   vrf->routerIdIs(Wirl::IpAddr("192.0.2.1"));
   vrf->networkListIs(Network(Wirl::IpGenPrefix("10.1.0.0/16")));
+  vrf->networkListIs(Network(Wirl::IpGenPrefix("2001:db8::/32")));
+  vrf->defaultPeerConfig()->descriptionIs("not described");
 
   auto const spines = vrf->neighborConfigIs(PeerConfigKey::fromText("spines"));
   spines->asNumberIs(64600);
@@ -38,7 +40,11 @@ void configure(VrfConfigDir& configs) {
 /// The agent's ears: prints each change of an entity and of all that comes to lie below it.
 class Printer : public Kiv::GenericNotifiee {
  public:
-  explicit Printer(Kiv::Ptr<Kiv::Entity> const& entity) : entity_(entity) { notifierIs(entity); }
+  explicit Printer(Kiv::Ptr<Kiv::Entity> const& entity) : entity_(entity) {
+    notifierIs(entity);
+    // A new `Config` comes with its default peer.
+    for (auto const& child : entity->children()) follow(child->parentAttrName().stdString(), child);
+  }
 
   static inline bool quiet = false;
   static inline unsigned changesHeard = 0;
@@ -48,12 +54,16 @@ class Printer : public Kiv::GenericNotifiee {
     ++changesHeard;
     Kiv::Generic const value = Kiv::generic(entity_)->attribute(attr, key);
     if (attr.instantiates()) {
-      std::string const place = attr.name + (key ? key->strRep().stdString() : "");
-      children_[place] = value ? std::make_unique<Printer>(value->as<Kiv::Ptr<Kiv::Entity>>()) : nullptr;
-      if (value) std::cout << "agent: new " << value->as<Kiv::Ptr<Kiv::Entity>>()->fullName() << '\n';
+      follow(attr.name + (key ? key->strRep().stdString() : ""),
+             value ? value->as<Kiv::Ptr<Kiv::Entity>>() : nullptr);
     } else if (!quiet) {
       std::cout << "agent:   " << entity_->fullName() << ' ' << attr.name << " = " << readable(*value) << '\n';
     }
+  }
+
+  void follow(std::string const& place, Kiv::Ptr<Kiv::Entity> const& child) {
+    std::cout << "agent: " << (child ? "new " + child->fullName().stdString() : "removed " + place) << '\n';
+    children_[place] = child ? std::make_unique<Printer>(child) : nullptr;
   }
 
   static Kiv::String readable(Kiv::GenericIf const& value) {
@@ -74,31 +84,49 @@ void serve(Connection& link, int socket, auto done) {
   }
 }
 
-int runAgent(int socket) {
+/// Sums up every replicated attribute of an entity and of all below it.
+std::size_t digest(Kiv::Generic const& entity) {
+  std::string text;
+  for (Kiv::KivAttr const& attr : entity->type()->rows()) {
+    auto const add = [&](Kiv::Generic const& value) {
+      if (value) text += attr.instantiates() ? std::to_string(digest(value)) : value->strRep().stdString();
+    };
+    if (!attr.isStreamed()) continue;
+    text += attr.name;
+    if (!attr.isCollection()) {
+      add(entity->attribute(attr));
+      continue;
+    }
+    for (auto it = entity->iterator(attr); it; ++it) {
+      text += it.key()->strRep().view();
+      add(it.value());
+    }
+  }
+  return std::hash<std::string>()(text);
+}
+
+int runAgent(int socket, int cue) {
   auto const replica = vrfConfigDirFactory("bgp");
   Printer const printer(replica);
   auto const link = Connection::overDescriptor(socket);
   link->receive(replica);
   serve(*link, socket, [&] { return link->isSynced(replica); });
 
-  std::cout << "agent: in sync; stalling" << std::endl;
-  std::raise(SIGSTOP);
+  std::cout << "agent: stalling" << std::endl;
+  shutdown(cue, SHUT_WR);
+  std::size_t toolsDigest = 0;
+  if (recv(cue, &toolsDigest, sizeof toolsDigest, MSG_WAITALL) != sizeof toolsDigest) return 1;
+
   Printer::quiet = true;
   Printer::changesHeard = 0;
   serve(*link, socket, [] { return false; });
-  std::cout << "agent: caught up after " << Printer::changesHeard << " changes\n";
-
-  // A copy that finds nothing to write shows that the replica equals what the tool ended with.
-  auto const expected = vrfConfigDirFactory("bgp");
-  configure(*expected);
-  expected->vrfConfig("default")->neighborConfig(uplink)->weightIs(lastWeight);
-  bool const differs =
-      Kiv::allocate<Cli::Session::EntityCopy>()->doCopyEntityAttrs(expected, replica, "/bgp", nullptr);
-  std::cout << (differs ? "agent: the two sides DIFFER" : "agent: the two sides are equal") << std::endl;
-  return differs;
+  bool const equal = digest(Kiv::generic(replica)) == toolsDigest;
+  std::cout << "agent: caught up after " << Printer::changesHeard << " changes; the two sides "
+            << (equal ? "are equal" : "DIFFER") << std::endl;
+  return equal ? 0 : 1;
 }
 
-int runTool(int socket, pid_t agent) {
+int runTool(int socket, int cue, pid_t agent) {
   auto const configs = vrfConfigDirFactory("bgp");
   auto const link = Connection::overDescriptor(socket);
   link->publish(configs);
@@ -106,8 +134,8 @@ int runTool(int socket, pid_t agent) {
   auto const allSent = [&] { return link->isSynced(configs) && !link->wantsWrite(); };
   serve(*link, socket, allSent);
 
-  int status = 0;
-  waitpid(agent, &status, WUNTRACED);
+  char nothing = 0;
+  recv(cue, &nothing, 1, 0);  // Returns once the agent stalls.
   auto const neighbor = configs->vrfConfig("default")->neighborConfig(uplink);
   for (U32 weight = 1; weight <= lastWeight; ++weight) {
     neighbor->weightIs(weight);
@@ -115,9 +143,11 @@ int runTool(int socket, pid_t agent) {
   }
   std::cout << "tool:  made " << lastWeight << " changes while the agent stood still" << std::endl;
 
-  kill(agent, SIGCONT);
+  std::size_t const ownDigest = digest(Kiv::generic(configs));
+  send(cue, &ownDigest, sizeof ownDigest, MSG_NOSIGNAL);
   serve(*link, socket, allSent);
   link->close();
+  int status = 0;
   return waitpid(agent, &status, 0) == agent && WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }
 
@@ -125,11 +155,16 @@ int runTool(int socket, pid_t agent) {
 
 int main() {
   int sockets[2];
-  pid_t const agent = socketpair(AF_UNIX, SOCK_STREAM, 0, sockets) == 0 ? fork() : -1;
+  int cues[2];
+  bool const paired =
+      socketpair(AF_UNIX, SOCK_STREAM, 0, sockets) == 0 && socketpair(AF_UNIX, SOCK_STREAM, 0, cues) == 0;
+  pid_t const agent = paired ? fork() : -1;
   if (agent < 0) {
     std::perror("demo");
     return 1;
   }
-  close(sockets[agent == 0 ? 0 : 1]);
-  return agent == 0 ? runAgent(sockets[1]) : runTool(sockets[0], agent);
+  int const own = agent == 0;
+  close(sockets[1 - own]);
+  close(cues[1 - own]);
+  return agent == 0 ? runAgent(sockets[own], cues[own]) : runTool(sockets[own], cues[own], agent);
 }
