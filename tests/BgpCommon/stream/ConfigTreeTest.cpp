@@ -1,0 +1,201 @@
+// Whole configurations, from one end of a connection to the other.
+#include <gmock/gmock.h>
+#include <poll.h>
+#include <support/Compare.h>
+#include <support/Listener.h>
+#include <support/Wire.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <BgpCommon/Bgp>
+#include <csignal>
+
+namespace {
+
+using namespace Routing::Bgp;
+using namespace Support;
+using Kiv::NboAttrLog::Connection;
+using Kiv::NboAttrLog::MemoryPair;
+using testing::ElementsAre;
+
+Wirl::IpGenPrefix const prefix("10.1.0.0/16");
+Wirl::IpGenPrefix const stalePrefix("10.9.0.0/16");
+auto const neighbor = PeerConfigKey::fromText("10.0.0.1");
+auto const group = PeerConfigKey::fromText("spines");
+
+/// Gives the VRF something of every kind of attribute.
+void configure(Config& vrf) {
+  vrf.asNumberIs(64512);
+  vrf.routerIdIs(Wirl::IpAddr("1.2.3.4"));
+  vrf.routeInstallMapV6UniIs(std::string(100'000, 'r'));
+  vrf.confedPeerIs(64513, false);
+  vrf.networkListIs(Network(prefix));
+  vrf.aggregateListIs(AggregateAddress(prefix));
+  vrf.redistributeConfigIs(Redistribute(Routing::RouteProto::ospf));
+  vrf.apSendIs(AddPathSendConfig(appEcmp));
+  vrf.routeTargetExportIs(0, true);
+  vrf.routeMapImportIs({1, 1}, "");
+  vrf.defaultPeerConfig()->weightIs(5);
+  vrf.neighborConfigIs(neighbor)->peerGroupKeyIs(group);
+  vrf.neighborConfigIs(group)->passwordIs(BgpMd5Password("secret"));
+  vrf.listenRangeIs("spines")->prefixListIs(prefix, PeerSpecifier(prefix));
+}
+
+TEST(ConfigTree, AStaleReplicaIsMendedInPlaceAndHearsOnlyOfWhatDiffers) {
+  for (bool const external : {false, true}) {
+    SCOPED_TRACE(external ? "external" : "internal");
+    auto const source = vrfConfigDirFactory("bgp");
+    auto const replica = vrfConfigDirFactory("bgp");
+    configure(*source->vrfConfigIs("red"));
+    configure(*source->vrfConfigIs("missing"));
+    source->vrfConfigIs("withoutDefaultPeer")->defaultPeerConfigDel();
+    source->vrfConfigIs("otherDefaultPeer")->defaultPeerConfigIs(group)->weightIs(6);
+
+    for (char const* name : {"red", "withoutDefaultPeer", "otherDefaultPeer", "surplus"}) {
+      configure(*replica->vrfConfigIs(name));
+    }
+    auto const red = replica->vrfConfig("red");
+    auto const peer = red->neighborConfig(neighbor);
+    red->asNumberIs(1);
+    red->listenRangeIs("surplus");
+    red->neighborConfigDel(group);
+    red->routeTargetExportIs(7, true);
+    red->defaultPeerConfig()->descriptionIs("stale");
+    red->listenRange("spines")->prefixListIs(stalePrefix, PeerSpecifier(stalePrefix));
+    peer->weightIs(9);
+
+    Listener ofRed(red);
+    Listener ofPeer(peer);
+    MemoryPair link({.external = external});
+    link.a->publish(source);
+    link.b->receive(replica);
+    link.settle();
+    EXPECT_EQ(firstDifference(source, replica), "");
+    EXPECT_THAT(ofRed.heard(), ElementsAre("listenRange['surplus']", "asNumber", "neighborConfig[spines]",
+                                           "routeTargetExport[7]"));
+    EXPECT_THAT(ofPeer.heard(), ElementsAre("weight"));
+  }
+}
+
+TEST(ConfigTree, ChildrenMadeAnewWithoutRoomKeepNothingOfTheirFormerSelves) {
+  auto const source = vrfConfigDirFactory("bgp");
+  auto const replica = vrfConfigDirFactory("bgp");
+  auto const red = source->vrfConfigIs("red");
+  configure(*red);
+  configure(*source->vrfConfigIs("blue"));
+  MemoryPair link;
+  link.a->publish(source);
+  link.b->receive(replica);
+  link.settle();
+  auto const formerChildren = replica->vrfConfig("red")->children();
+  ASSERT_EQ(formerChildren.size(), 4u);
+
+  link.a->out()->roomIs(0);
+  source->vrfConfigDel("blue");
+  source->vrfConfigIs("blue");
+  red->cleanupCollAttrsIs(true);
+  red->defaultPeerConfigDel();
+  red->defaultPeerConfigIs(PeerConfigKey(peerUnknown));
+  red->neighborConfigIs(neighbor)->weightIs(3);
+  red->listenRangeIs("spines");
+  link.a->out()->roomIs({});
+  link.settle();
+
+  EXPECT_EQ(firstDifference(source, replica), "");
+  for (auto const& child : formerChildren) EXPECT_FALSE(child->parent()) << child->fullName();
+}
+
+TEST(ConfigTree, AWritableReplicasChildrenTravelBack) {
+  auto const source = vrfConfigDirFactory("bgp");
+  auto const replica = vrfConfigDirFactory("bgp");
+  configure(*source->vrfConfigIs("red"));
+  MemoryPair link;
+  link.a->publish(source, Access::writable);
+  link.b->receive(replica, Access::writable);
+  link.settle();
+
+  replica->vrfConfig("red")->cleanupCollAttrsIs(true);
+  replica->vrfConfig("red")->defaultPeerConfigIs(group)->weightIs(8);
+  configure(*replica->vrfConfigIs("blue"));
+  link.settle();
+  EXPECT_FALSE(source->vrfConfig("red")->neighborConfigHas(neighbor));
+  EXPECT_EQ(source->vrfConfig("red")->defaultPeerConfig()->weight(), 8u);
+  EXPECT_EQ(firstDifference(replica, source), "");
+}
+
+/// Polls until the peer is gone or `done`.
+void serve(Connection& link, int socket, auto done) {
+  while (link.isOpen() && !done()) {
+    pollfd ready{socket, short(link.wantsWrite() ? POLLIN | POLLOUT : POLLIN), 0};
+    ::poll(&ready, 1, -1);
+    link.poll();
+  }
+}
+
+/// Publishes `source` to a new process that runs `receiver(link, socket)` and exits with its result. Calls
+/// `watch(link)` before each poll. Returns the closed connection and the status of the process.
+std::pair<Kiv::Ptr<Connection>, int> publishToProcess(Kiv::Ptr<VrfConfigDir> const& source, auto receiver,
+                                                      auto watch) {
+  int sockets[2];
+  pid_t const process = socketpair(AF_UNIX, SOCK_STREAM, 0, sockets) == 0 ? fork() : -1;
+  if (process < 0) throw std::system_error(errno, std::generic_category());
+  close(sockets[process == 0 ? 0 : 1]);
+  if (process == 0) {
+    // An exception must not unwind into the test runner's copy.
+    [&]() noexcept { _exit(receiver(*Connection::overDescriptor(sockets[1]), sockets[1])); }();
+  }
+
+  auto const link = Connection::overDescriptor(sockets[0]);
+  link->publish(source);
+  serve(*link, sockets[0], [&] { return watch(*link), false; });
+  int status = -1;
+  waitpid(process, &status, 0);
+  return {link, status};
+}
+
+TEST(ConfigTree, TheSenderOutlivesAReceiverKilledInTheMiddleOfAResend) {
+  auto const source = vrfConfigDirFactory("bgp");
+  auto const red = source->vrfConfigIs("red");
+  configure(*red);
+  // Several times what the output and the socket hold together.
+  for (U64 target = 0; target < 100'000; ++target) red->routeTargetImportIs(target, true);
+  auto const held = [] {
+    return std::pair(Kiv::StreamAdapter::kivAllocTrackTypeInfo_.live(),
+                     Kiv::NboAttrLog::FlowOut::kivAllocTrackTypeInfo_.live());
+  };
+  auto const heldBefore = held();
+
+  auto const dieAtTheThousandthTarget = [](Connection& link, int socket) {
+    auto const replica = vrfConfigDirFactory("bgp");
+    Listener const killer(replica->vrfConfigIs("red"), [](std::string const& change) {
+      if (change == "routeTargetImport[1000]") std::raise(SIGKILL);
+    });
+    link.receive(replica);
+    serve(link, socket, [&] { return link.isSynced(replica); });
+    return 0;
+  };
+  Kiv::AttributeId pausedAtTheEnd = 0;
+  auto const [lost, death] = publishToProcess(source, dieAtTheThousandthTarget, [&](Connection& link) {
+    auto const adapter = red->kivNboAttrLogSa(link.out());
+    pausedAtTheEnd = adapter && adapter->flowOut() ? adapter->flowOut()->bookmark.owner() : 0;
+  });
+  EXPECT_TRUE(WIFSIGNALED(death) && WTERMSIG(death) == SIGKILL) << death;
+  EXPECT_EQ(pausedAtTheEnd, 485);
+  EXPECT_FALSE(lost->isOpen());
+  EXPECT_EQ(held(), heldBefore);
+  EXPECT_TRUE(red->notifieeList().empty());
+
+  red->neighborConfig(neighbor)->descriptionIs("changed while nobody listened");
+  auto const compareWithTheInheritedSource = [&](Connection& link, int socket) {
+    auto const replica = vrfConfigDirFactory("bgp");
+    link.receive(replica);
+    serve(link, socket, [&] { return link.isSynced(replica); });
+    std::string const difference = firstDifference(source, replica);
+    std::fputs(difference.c_str(), stderr);
+    return difference.empty() ? 0 : 1;
+  };
+  EXPECT_EQ(publishToProcess(source, compareWithTheInheritedSource, [](Connection&) {}).second, 0);
+}
+
+}  // namespace
