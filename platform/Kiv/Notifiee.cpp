@@ -52,19 +52,24 @@ struct NotifieeList::Visit {
 
 void NotifieeList::doVisit(U8 depth, Visitor visitor, void const* argument) {
   if (empty()) return;
+  auto const stillBound = [this](Reactor const* wanted) {
+    Reactor const* reactor = head_;
+    while (reactor && reactor != wanted) reactor = after(*reactor);
+    return reactor != nullptr;
+  };
   Visit visit{head_, head_->previous_, innermostVisit_};
   innermostVisit_ = &visit;
   FirstError error;
   while (Reactor* const reactor = visit.next) {
     visit.step();
     if (!reactor->registered_ || !reactor->hasNotificationActive() || reactor->depth_ < depth) continue;
-    // A reactor that has an owner instead of handles may be destroyed in its hook, so it is not touched again.
     Handle const keepAlive(reactor->diesWithLastHandle() ? reactor : nullptr);
     try {
       visitor(*reactor, argument);
     } catch (...) {
       error.keep();
-      error.attempt([&] { reactor->onNotificationException(); });
+      // A reactor that has an owner instead of handles may have been destroyed in its hook.
+      if (keepAlive || stillBound(reactor)) error.attempt([&] { reactor->onNotificationException(); });
     }
   }
   innermostVisit_ = visit.outer;
