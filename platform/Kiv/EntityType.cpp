@@ -43,11 +43,20 @@ using Remaining = std::vector<Ptr<Entity>>;
 
 Remaining& remaining(GenericIterator const& it) { return *static_cast<Remaining*>(it.state); }
 
+Ptr<Entity> const& current(GenericIterator const& it) {
+  if (remaining(it).empty()) throwRangeException("the iterator is at its end");
+  return remaining(it).back();
+}
+
+void advance(GenericIterator const& it) {
+  if (!remaining(it).empty()) remaining(it).pop_back();
+}
+
 constexpr IteratorVTable childIteration = {
-    .iterObj = [](GenericIterator const& it) { return generic(remaining(it).back(), it.flag); },
-    .iterKey = [](GenericIterator const& it) { return generic(remaining(it).back()->relativeName()); },
+    .iterObj = [](GenericIterator const& it) { return generic(current(it), it.flag); },
+    .iterKey = [](GenericIterator const& it) { return generic(current(it)->relativeName()); },
     .iterNonnull = [](GenericIterator const& it) { return !remaining(it).empty(); },
-    .iterInc = [](GenericIterator const& it) { remaining(it).pop_back(); },
+    .iterInc = advance,
     .iterDel = [](GenericIterator const& it) { delete static_cast<Remaining*>(it.state); },
 };
 
