@@ -196,6 +196,24 @@ TEST_F(ConfigWriter, APassWithRoomGoesOnPastACollectionThatHasToWait) {
   EXPECT_THAT(outline(sentByConfig()), testing::IsSupersetOf({"begin 510", "end 510"}));
 }
 
+TEST_F(ConfigWriter, ARecordThatIsHandedInIsAnsweredWithThePresentState) {
+  Network restricted(prefix);
+  restricted.restricted = true;
+  config->networkListIs(restricted);
+  wire.sent();
+  auto const answerTo = [&](Kiv::AttributeId id, std::string body) {
+    adapter->handleAttrDeserialization(id, {}, unsigned(body.size()), Kiv::allocate<Kiv::NboAttrLog::In>(body));
+    return wire.sent();
+  };
+
+  Record const network{{adapter->entityId(), 288}, encoded(restricted)};
+  EXPECT_THAT(answerTo(288, encoded(Network(prefix))), ElementsAre(network));
+  EXPECT_THAT(answerTo(-288, encoded(prefix)), ElementsAre(network));
+  Record const defaultPeer = announcement(285, PeerConfigKey(peerUnknown), config->defaultPeerConfig());
+  EXPECT_THAT(answerTo(285, encoded(group)), ElementsAre(defaultPeer));
+  EXPECT_THAT(answerTo(-285, ""), ElementsAre(defaultPeer));
+}
+
 TEST_F(ConfigWriter, InstantiatingAnnouncesTheChildrenAndNothingElse) {
   config->asNumberIs(64512);
   config->networkListIs(Network(prefix));
