@@ -49,6 +49,7 @@ Ptr<StreamAdapter> Adapter::attachChild(Row const& row, Kiv_BitSet flags, Entity
   Ptr<StreamAdapter> const adapter = child.kivNboAttrLogSaIs(flags, n, out, parent);
   constexpr U32 handedDown = Kiv_BitSet::notificationBitMask();
   adapter->flagsIs({(adapter->flags().word & ~handedDown) | (flags.word & handedDown)});
+  shareRoleWith(*adapter);
 
   bool const isNew = !adapter->entityId();
   try {
@@ -165,6 +166,7 @@ void Adapter::bindAnnouncedChild(Row const& row, void const* key, Entity& child)
 
   Ptr<StreamAdapter> const adapter = child.kivNboAttrLogSaIs(childFlags(), 1, nboAttrLogOut(), parent());
   doFixChildFlags(*adapter);
+  shareRoleWith(*adapter);
   adapter->doEntityIdIs(announced_->id);
   if (!entityId().isPeers()) announced_->in.overwriteEntityId(entityId());
   adapter->flagIs(Kiv_BitSet::silenced, false);

@@ -53,9 +53,7 @@ void StreamAdapter::sendTransactionMarker(AttributeId id, AttrTransactionType ty
 }
 
 void StreamAdapter::doThis() {
-  if (!demuxer()) return;
-  publishing_ = true;
-  demuxer()->createFlowOut(*this, NboAttrLog::FlowOut::fromFirstAttribute);
+  if (demuxer()) demuxer()->createFlowOut(*this, NboAttrLog::FlowOut::fromFirstAttribute);
 }
 
 void StreamAdapter::doRemountSelf(Ptr<Out> const& out) {

@@ -146,6 +146,10 @@ class StreamAdapter : public PtrInterface {
   /// Keeps the connection from holding a removed child alive.
   static void doFixChildFlags(StreamAdapter& child) { child.isWeakReferenceIs(true); }
 
+  /// The end that announces a mount's root publishes all of the mount, whichever end has made a child.
+  void becomePublisher() { publishing_ = true; }
+  void shareRoleWith(StreamAdapter& child) const { child.publishing_ = publishing_; }
+
   void handleAttrDeserializationSyncMode(In& in) { syncModeIs(SyncMode(in.nextU32())); }
 
   /// A record of an attribute that this end does not know, perhaps from a newer peer, is skipped.

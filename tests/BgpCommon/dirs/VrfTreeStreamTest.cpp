@@ -31,4 +31,27 @@ TEST(VrfTreeStream, ReplicatesWhatWasBuiltBeforeAndAfterTheMount) {
   EXPECT_THAT(listener.heard(), testing::ElementsAre("vrfConfig['blue']", "vrfConfig['red']"));
 }
 
+TEST(VrfTreeStream, OnlyThePublisherResendsEvenAChildThatTheReplicaMade) {
+  auto const source = vrfConfigDirFactory("bgp");
+  auto const replica = vrfConfigDirFactory("bgp");
+  Kiv::NboAttrLog::MemoryPair link;
+  link.a->publish(source, Access::writable);
+  link.b->receive(replica, Access::writable);
+  link.settle();
+  replica->vrfConfigIs("red");
+  link.settle();
+
+  auto const writeWithoutOutput = [&](auto const& root, auto const& end, U32 maxPaths) {
+    auto const adapter = root->vrfConfig("red")->kivNboAttrLogSa(end->out());
+    adapter->flagIs(Kiv::Kiv_BitSet::outputEnabled, false);
+    root->vrfConfig("red")->maxPathsIs(maxPaths);
+    adapter->flagIs(Kiv::Kiv_BitSet::outputEnabled, true);
+    link.settle();
+  };
+  writeWithoutOutput(source, link.a, 7);
+  EXPECT_EQ(replica->vrfConfig("red")->maxPaths(), 7u);
+  writeWithoutOutput(replica, link.b, 8);
+  EXPECT_EQ(source->vrfConfig("red")->maxPaths(), 7u);
+}
+
 }  // namespace
