@@ -76,9 +76,10 @@ Kiv::Ptr<Kiv::Entity> RandomChanges::entityIn(Kiv::Ptr<Kiv::Entity> const& root)
 
 Change RandomChanges::next(Kiv::Ptr<Kiv::Entity> const& entity, Targets targets) {
   std::vector<Attrs> const& kinds = focusOf(*entity->fwkType());
-  if (kinds.empty()) return {entity};
-  KivAttr const& attr = *random_.pick(random_.pick(kinds));
+  return kinds.empty() ? Change{entity} : next(entity, *random_.pick(random_.pick(kinds)), targets);
+}
 
+Change RandomChanges::next(Kiv::Ptr<Kiv::Entity> const& entity, KivAttr const& attr, Targets targets) {
   Change change{entity, &attr};
   if (attr.isCollection()) change.key = nextKey(attr);
   change.removes = (attr.isCollection() || attr.instantiates()) && random_.oneIn(3);

@@ -37,6 +37,7 @@ class RandomChanges {
   Kiv::Ptr<Kiv::Entity> entityIn(Kiv::Ptr<Kiv::Entity> const& root);
 
   Change next(Kiv::Ptr<Kiv::Entity> const& entity, Targets targets = {});
+  Change next(Kiv::Ptr<Kiv::Entity> const& entity, Kiv::KivAttr const& attr, Targets targets = {});
 
  private:
   using Attrs = std::vector<Kiv::KivAttr const*>;
