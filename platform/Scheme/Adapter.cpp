@@ -78,6 +78,7 @@ void Adapter::doSerializeOrphan() {
     out.currentPayloadSectionIs(PayloadSection::entityId);
     out << id << TransactToken::commit;
   }
+  markAnnounced();
   becomePublisher();
   doThis();
 }

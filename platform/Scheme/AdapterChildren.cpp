@@ -39,7 +39,8 @@ void Adapter::childAttrLogIs(KivType const* type, char const* attrName, Ptr<PtrI
   if (!parent || !parent->fwkType()->isA(*type)) return;
   Ptr<Adapter> const adapter = dynamicCast<Adapter>(parent->kivNboAttrLogSa(out));
   if (!adapter || !adapter->demuxer()) return;
-  adapter->attachChild(adapter->row(attr->id), adapter->childFlags(), *child, 1, adapter->parent());
+  Row const& row = adapter->row(attr->id);
+  doFixChildFlags(*adapter->attachChild(row, adapter->childFlags(), *child, 1, adapter->parent()));
 }
 
 Ptr<StreamAdapter> Adapter::attachChild(Row const& row, Kiv_BitSet flags, Entity& child, unsigned n,
@@ -51,7 +52,8 @@ Ptr<StreamAdapter> Adapter::attachChild(Row const& row, Kiv_BitSet flags, Entity
   adapter->flagsIs({(adapter->flags().word & ~handedDown) | (flags.word & handedDown)});
   shareRoleWith(*adapter);
 
-  bool const isNew = !adapter->entityId();
+  // An id alone does not tell: the first change takes one, although the peer then drops its record.
+  bool const isNew = !adapter->isAnnounced();
   try {
     if (isNew) adapter->kivOnInit();
     FlagAnchor const announcing(*adapter, Kiv_BitSet::announcing);
@@ -61,6 +63,7 @@ Ptr<StreamAdapter> Adapter::attachChild(Row const& row, Kiv_BitSet flags, Entity
     *out << TransactToken::begin;
     ConstructorArgs::write(*row.childTable, &child, *out);
     *out << childId << TransactToken::commit;
+    adapter->markAnnounced();
   } catch (...) {
     // Its records would go to an id that the peer has never heard of.
     if (isNew) adapter->doRemountSelf(nullptr);
@@ -113,10 +116,7 @@ void Adapter::readChild(Row const& row, Reading const& record) {
   Announcement const announced{row, key, demuxer()->nextAnnouncedId(record.in), record.in};
   if (announced.id == entityId()) throw AttrLogRecordException("a child is announced under its parent's id");
   announced_ = &announced;
-  ScopeExit const done([this] {
-    announced_ = nullptr;
-    tellParent();
-  });
+  ScopeExit const done([this] { announced_ = nullptr; });
   applyChild(announced, args, record.entity);
 }
 
@@ -144,6 +144,7 @@ void Adapter::applyChild(Announcement const& announced, ConstructorArgs const& a
   if (row.kind == Kind::children && kivNotifierEntity()) {
     if (Entity const* const child = childOf(row, announced.key)) child->kivMarkedForDeletionIs(false);
   }
+  error.attempt([this] { tellParent(); });
   error.rethrow();
 }
 

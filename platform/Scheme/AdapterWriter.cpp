@@ -93,7 +93,7 @@ bool Adapter::write(Row const& row, void const* key, void const* content) {
   return true;
 }
 
-void Adapter::writeRecord(Row const& row, void const* key, void const* content) {
+void Adapter::writeRecord(Row const& row, void const* key, void const* content) try {
   Out& out = *nboAttrLogOut();
   ValueOps const& valueOps = *row.attr.valueType->valueOps;
   NboAttrLog::MsgHeader header{doAssignEntityId(), content ? row.id() : -row.id()};
@@ -108,6 +108,10 @@ void Adapter::writeRecord(Row const& row, void const* key, void const* content) 
   }
   if (content) valueOps.encode(out, content);
   out << TransactToken::commit;
+} catch (AttrLogRecordException const&) {
+  if (!state() || !flags_.has(Kiv_BitSet::handlingScheduledFlowOut)) throw;
+  // It will never fit a frame, and if it stayed owed it would hold up all that comes behind it.
+  state()->refusal.keep();
 }
 
 bool Adapter::serializeText(Row const& row) {

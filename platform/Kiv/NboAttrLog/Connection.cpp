@@ -3,6 +3,7 @@
 #include <Kiv/NboAttrLog/Demuxer.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace Kiv::NboAttrLog {
 
@@ -162,7 +163,9 @@ void Connection::applyFrame(std::span<char> frame) {
   } catch (...) {
     StreamAdapter const* const adapter = demuxer_->adapter(header.entityId);
     Entity const* const entity = adapter ? adapter->kivNotifierEntity() : nullptr;
-    KivAttr const* const attr = entity ? entity->fwkType()->attr(header.attributeId) : nullptr;
+    // A removal carries the negated id.
+    auto const id = AttributeId(std::abs(std::int64_t(header.attributeId)));
+    KivAttr const* const attr = entity ? entity->fwkType()->attr(id) : nullptr;
     report("receiving " + (attr ? attr->name : "attribute " + std::to_string(header.attributeId)) +
            (entity ? " of " + entity->fullName().stdString() : ""));
   }

@@ -120,7 +120,9 @@ void Demuxer::resumeFlowOuts(ErrorSink const& report) {
     waiting_.push_back(*adapter);
     if (!adapter->hasOutput()) continue;
     try {
+      Ptr<FlowOut> const state = adapter->flowOut_;
       if (runPass(*adapter)) schedule(*adapter);
+      state->refusal.rethrow();
     } catch (...) {
       report("sending " + adapter->kivNotifierEntity()->fullName().stdString());
     }

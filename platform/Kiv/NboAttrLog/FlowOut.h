@@ -67,6 +67,9 @@ class FlowOut : public PtrInterface {
   /// The unsent rest of a string.
   Slot<ChunkIterator> valueIter;
 
+  /// Why the pass under way has left out a record. It is reported once the pass is over.
+  FirstError refusal;
+
   /// Gives up the paused transfer of `id`. If the peer has seen its beginning, it is owed an abort marker.
   void abortTransfer(AttributeId id);
 

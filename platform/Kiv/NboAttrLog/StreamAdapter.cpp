@@ -36,7 +36,9 @@ EntityId StreamAdapter::assignNewEntityId() {
 }
 
 void StreamAdapter::doEntityIdIs(EntityId id) {
-  if (demuxer()) demuxer()->bind(*this, id);
+  if (!demuxer()) return;
+  demuxer()->bind(*this, id);
+  markAnnounced();
 }
 
 void StreamAdapter::sendSyncMode(SyncMode mode) {
@@ -62,7 +64,7 @@ void StreamAdapter::doRemountSelf(Ptr<Out> const& out) {
   if (demuxer()) demuxer()->release(*this);
   flowIn_ = {};
   syncMode_ = SyncMode::unsynced;
-  publishing_ = false;
+  publishing_ = isAnnounced_ = false;
   flags_.set(Kiv_BitSet::silenced, false);
   out_ = target;
   if (demuxer()) demuxer()->adopt(*this);

@@ -52,8 +52,12 @@ class StreamAdapter : public PtrInterface {
            !flags_.has(Kiv_BitSet::silenced | Kiv_BitSet::outputBlocked | Kiv_BitSet::active) && demuxer();
   }
 
-  /// Null until the entity is announced by either end.
+  /// Null until either end announces the entity, or this one writes a record for it.
   EntityId entityId() const { return entityId_; }
+
+  /// Whether an announcement, by either end, has tied that id to the entity.
+  bool isAnnounced() const { return isAnnounced_; }
+  void markAnnounced() { isAnnounced_ = true; }
 
   /// Takes a new id unless it has one; raises `EntityIdUnavailableException` when there is none left.
   EntityId doAssignEntityId() { return entityId_ ? entityId_ : assignNewEntityId(); }
@@ -190,6 +194,7 @@ class StreamAdapter : public PtrInterface {
   PtrInterface* parent_;
   SyncMode syncMode_ = SyncMode::unsynced;
   bool publishing_ = false;
+  bool isAnnounced_ = false;
   Link mounted_;  ///< In the demultiplexer's list of the adapters it owns.
   Link queued_;   ///< In its queue, while there is a flow-out state.
 };
