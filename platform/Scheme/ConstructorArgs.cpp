@@ -1,12 +1,41 @@
 #include <Scheme/ConstructorArgs.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace Kiv::Scheme {
+
+namespace {
+
+/// Whether an entity of that type, or one that can lie below it, is made from a reference.
+bool leadsToReferences(KivType const& top) {
+  std::vector<KivType const*> types = {&top};
+  for (std::size_t next = 0; next < types.size(); ++next) {
+    for (KivAttr const& attr : types[next]->rows()) {
+      if (attr.flags == AttrFlags::constructorArgument && attr.valueType->isObject()) return true;
+      if (attr.instantiates() && std::ranges::count(types, attr.valueType) == 0) types.push_back(attr.valueType);
+    }
+  }
+  return false;
+}
+
+/// An entity holds what it was made from. Unchecked, a peer could close a cycle of handles, which is never freed,
+/// or build a chain whose destruction overflows the stack.
+void checkReference(Handle const& target) {
+  KivType const* const type = target ? target.object()->fwkType() : nullptr;
+  if (type && leadsToReferences(*type)) {
+    throw AttrLogRecordException(std::string("a ") + type->name + " cannot be referred to in an announcement");
+  }
+}
+
+}  // namespace
 
 ConstructorArgs::ConstructorArgs(Table const& table, NboAttrLog::In& in) : arguments_(table.constructorArgs) {
   for (std::size_t i = 0; i < arguments_.size(); ++i) {
     KivType const& type = *arguments_[i].type;
     raw_[i] = values_[i].emplace(type, in).raw();
     if (type.valueOps->check) type.valueOps->check(type, raw_[i]);
+    if (type.isObject()) checkReference(*static_cast<Handle const*>(raw_[i]));
   }
 }
 

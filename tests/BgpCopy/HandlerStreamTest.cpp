@@ -221,6 +221,20 @@ TEST_F(CopyHandlerStream, AReferenceMustBeToAKnownEntityOfTheRightType) {
   EXPECT_THAT(wire.errors, IsEmpty());
 }
 
+// A cycle of handles would never be freed, and the end of a long chain of them would overflow the stack.
+TEST_F(CopyHandlerStream, AQueuedCopyCannotReferToAQueuedCopyOrToWhatHoldsOne) {
+  auto const dir = listenRangeCopyHandlerDirFactory("copy");
+  EntityId const id = wire.mount(handler), dirId = wire.mount(dir), first = wire.newId();
+  wire.deliver({id, 391}, queueMember(0, wire.mount(vrfConfigDirFactory("bgp")), {}, first));
+
+  for (EntityId const target : {id, first, dirId}) {
+    wire.deliver({id, 391}, queueMember(1, target, {}, wire.newId()));
+    wire.deliver({id, 391}, queueMember(1, {}, target, wire.newId()));
+  }
+  EXPECT_EQ(handler->postAttributeCopy().size(), 1u);
+  EXPECT_THAT(wire.errors, testing::AllOf(testing::SizeIs(6), testing::Each(HasSubstr("cannot be referred to"))));
+}
+
 TEST_F(CopyHandlerStream, TheParentObjectHearsOfEachReferenceStringAndChild) {
   struct : Kiv::PtrInterface {
     void kivRecordArrivedIs(bool) override { ++calls; }
