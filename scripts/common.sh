@@ -19,10 +19,23 @@ need() {
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
 }
 
+# Prints the program that runs 32-bit x86 programs here, or nothing if the kernel does. Needs the 32-bit C library.
+emulator_i386() {
+  /lib/ld-linux.so.2 --version &>/dev/null || echo qemu-i386
+}
+
 # build PRESET TARGET [CMAKE_OPTION...]: builds into build/PRESET.
 build() {
+  local options=("${@:3}")
   need g++ cmake ninja-build libboost-dev libgtest-dev libgmock-dev pkg-config
-  [[ $1 != asan ]] || need clang libclang-rt-dev
-  cmake --preset "$1" --log-level=WARNING "${@:3}" >/dev/null
+  case $1 in
+    asan | fuzz) need clang libclang-rt-dev ;;
+    i386)
+      need g++-multilib googletest
+      [[ -z $(emulator_i386) ]] || need qemu-user
+      options+=("-DCMAKE_CROSSCOMPILING_EMULATOR=$(emulator_i386)")
+      ;;
+  esac
+  cmake --preset "$1" --log-level=WARNING "${options[@]}" >/dev/null
   cmake --build "build/$1" --target "$2" >&2
 }
