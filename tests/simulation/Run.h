@@ -3,6 +3,7 @@
 
 #include <support/RandomChanges.h>
 
+#include <functional>
 #include <ostream>
 
 namespace Simulation {
@@ -22,6 +23,9 @@ class Run {
 
   Support::Random random;
   Support::RandomChanges changes;
+
+  /// While it is set, a hook may call this to poll or disturb a connection in the middle of a change.
+  std::function<void()> interfere;
 
   bool isTold() const { return story_; }
 

@@ -87,16 +87,20 @@ void World::playRound(bool shared) {
   for (Link& link : links_) link.receiverIsSilentIs(!shared);
 
   std::vector<Fault const*> const lots = chooseFaults(shared);
+  auto const disturb = [&](bool inHook) {
+    Link& link = random_.pick(links_);
+    auto const happen = random_.pick(lots)->happen;
+    // A replica that goes astray while it applies a record would be a second writer.
+    if (!inHook || happen != &Link::reconnect) (link.*happen)();
+  };
+  run_.interfere = [&] { disturb(true); };
+
   std::size_t const hookOdds = random_.oneOf<std::size_t>({5, 20, 1000});
   for (std::size_t steps = 1 + random_.below(random_.oneOf<std::size_t>({20, 100, 300})); steps != 0; --steps) {
     if (random_.oneIn(hookOdds)) random_.pick(sites_).addHook();
-    if (random_.oneIn(2)) {
-      (shared ? random_.pick(sites_) : sites_.front()).change();
-    } else {
-      Link& link = random_.pick(links_);
-      (link.*random_.pick(lots)->happen)();
-    }
+    random_.oneIn(2) ? disturb(false) : (shared ? random_.pick(sites_) : sites_.front()).change();
   }
+  run_.interfere = nullptr;
   drain();
   for (Link const& link : links_) link.verify();
 }

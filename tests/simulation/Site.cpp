@@ -105,7 +105,7 @@ void Site::addHook() {
 
 void Site::react(Hook& hook, Kiv::KivAttr const& attr, Kiv::Generic const& key) {
   Ptr<Entity> const entity = hook.entity;
-  switch (run_.random.below(8)) {
+  switch (run_.random.below(10)) {
     case 0:
     case 1: run_.tell(name_, "'s hook throws at ", attr.name); throw HookFailure();
     case 2: return run_.random.pick(hooks_)->detach();
@@ -114,6 +114,10 @@ void Site::react(Hook& hook, Kiv::KivAttr const& attr, Kiv::Generic const& key) 
     case 5: return applyIfAllowed(run_.changes.next(entity, attr, targets_), Cause::answer);
     case 6:
       if (attr.isCollection() || attr.instantiates()) applyIfAllowed({entity, &attr, true, key}, Cause::answer);
+      return;
+    case 7:
+    case 8:
+      if (run_.interfere) run_.interfere();
   }
 }
 

@@ -35,7 +35,8 @@ class Site {
   /// Makes a random change if it may. Its hooks' failures end here.
   void change();
 
-  /// Puts a hook on a random entity. It changes, removes, detaches or throws, a limited number of times.
+  /// Puts a hook on a random entity. It changes, removes, detaches, interferes or throws, a limited number of
+  /// times.
   void addHook();
 
  private:
