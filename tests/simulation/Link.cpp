@@ -1,6 +1,8 @@
 #include <simulation/Link.h>
 #include <support/Compare.h>
 
+#include <algorithm>
+
 namespace Simulation {
 
 namespace {
@@ -153,6 +155,17 @@ bool Link::exchange() {
   return pair_->b->poll() || moved;
 }
 
+void Link::noteIdentities() {
+  for (std::vector<Ptr<Entity>> left = {receiver_.root()}; !left.empty();) {
+    Ptr<Entity> const entity = std::move(left.back());
+    left.pop_back();
+    std::ranges::copy(entity->children(), std::back_inserter(left));
+    if (auto const adapter = entity->kivNboAttrLogSa(pair_->b->out())) {
+      identities_.emplace_back(adapter, adapter->entityId());
+    }
+  }
+}
+
 void Link::receiverIsSilentIs(bool silent) {
   silentAt_ = silent ? std::optional(pair_->b->out()->bytesWritten()) : std::nullopt;
 }
@@ -161,6 +174,10 @@ void Link::verify() const {
   std::string const difference = Support::firstDifference(publisher_.root(), receiver_.root());
   if (!difference.empty()) run_.fail(receiver_.name() + " differs from " + publisher_.name() + " at " + difference);
   if (silentAt_ && silentAt_ != pair_->b->out()->bytesWritten()) run_.fail(nameOf(*pair_->b) + " has echoed");
+  for (auto const& [adapter, id] : identities_) {
+    if (!adapter->entityId() || adapter->entityId() == id) continue;
+    run_.fail(receiver_.name() + " has kept the old " + adapter->kivNotifierEntity()->fullName().stdString());
+  }
   for (Connection const* const end : {pair_->a.get(), pair_->b.get()}) {
     if (!end->isOpen()) return run_.fail(nameOf(*end) + " has closed");
     if (!end->out()->demuxer()->owesNothing()) run_.fail(nameOf(*end) + " still owes something");

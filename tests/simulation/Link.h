@@ -41,6 +41,10 @@ class Link {
   /// Fails the run unless the receiver equals the publisher and neither owes anything.
   void verify() const;
 
+  /// Has `verify` check that a child which is replaced from now on arrives as a new entity. Its values alone would
+  /// hardly tell, since a new child is sent whole.
+  void noteIdentities();
+
   /// Has `verify` check, or not, that the receiver sends nothing from now on.
   void receiverIsSilentIs(bool silent);
 
@@ -60,6 +64,7 @@ class Link {
   Access access_;
   std::optional<Kiv::NboAttrLog::MemoryPair> pair_;
   std::vector<Ptr<Kiv::StreamAdapter>> withoutOutput_;
+  std::vector<std::pair<Ptr<Kiv::StreamAdapter>, Kiv::EntityId>> identities_;
   std::optional<Kiv::U64> silentAt_;  ///< How many bytes the receiver had written when it fell silent.
 };
 

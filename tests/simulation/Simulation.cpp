@@ -84,7 +84,11 @@ void World::playRound(bool shared) {
   run_.tell(shared ? "-- all write" : "-- the source writes");
   for (Site& site : sites_) site.mayWriteNothing();
   shared ? shareAttributes() : sites_.front().mayWriteAll();
-  for (Link& link : links_) link.receiverIsSilentIs(!shared);
+  for (Link& link : links_) {
+    link.receiverIsSilentIs(!shared);
+    // Not always: it keeps adapters alive, which could hide a use of a freed one.
+    if (random_.oneIn(2)) link.noteIdentities();
+  }
 
   std::vector<Fault const*> const lots = chooseFaults(shared);
   auto const disturb = [&](bool inHook) {
