@@ -56,7 +56,7 @@ class Adapter : public StreamAdapter {
   /// Raises "null ValidPtr" without an entity or a connection.
   void requireMounted() const;
 
-  /// The writer of everything but a string. `content` is the raw value, or the child as an `Entity`; null
+  /// The writer of a member or a child. `content` is the raw value, or the child as an `Entity`; null
   /// means removed. Returns whether the record went out.
   bool write(Row const& row, void const* key, void const* content);
 
@@ -79,7 +79,6 @@ class Adapter : public StreamAdapter {
   /// The record that is being read.
   struct Reading {
     In& in;
-    Entity& entity;
     bool applying;
     std::size_t keyEnd = 0;  ///< Where an envelope says that the entity id stands; 0 if right behind the key.
   };
@@ -94,7 +93,9 @@ class Adapter : public StreamAdapter {
   void const* contentOf(Row const& row, void const* key) const;
   static void const* contentOf(Row const& row, Member const& member);
   void writePresentState(Row const& row, void const* key);
-  void writeRecord(Row const& row, void const* key, void const* content);
+  void writeValue(Row const& row);
+  bool sendOrMark(Row const& row, void const* key, auto send);
+  bool writeRecord(AttributeId id, std::optional<U32> plainSize, auto writeBody);
 
   // AdapterResend.cpp
   AttributeId runPass(DirtyState& state, std::size_t position);
@@ -119,6 +120,7 @@ class Adapter : public StreamAdapter {
   void readText(Row const& row, Reading const& record);
   void readElement(Row const& row, Reading const& record);
   void readRemoval(Row const& row, Reading const& record);
+  void store(Row const& row, void const* key, void const* value) const;
   void tellParent() const;
 
   // AdapterSweep.cpp

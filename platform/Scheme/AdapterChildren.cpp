@@ -98,6 +98,9 @@ bool Adapter::announceChild(Row const& row, void const* key, Entity& child) {
 }
 
 void Adapter::readChild(Row const& row, Reading const& record) {
+  // Hooks run between the steps, and may drop the entity or the connection.
+  Ptr<Entity> const entity = kivNotifierEntity();
+  Handle const keepInput(&record.in);
   U32 const unresolvedBefore = demuxer()->unresolvedReferences();
   ConstructorArgs const args(*row.childTable, record.in);
   for (Argument const& argument : row.childTable->constructorArgs) {
@@ -108,7 +111,7 @@ void Adapter::readChild(Row const& row, Reading const& record) {
     record.in.positionIs(record.keyEnd);
   }
   // The child cannot be made from an entity that this end does not have.
-  if (demuxer()->unresolvedReferences() != unresolvedBefore) return;
+  if (!demuxer() || demuxer()->unresolvedReferences() != unresolvedBefore) return;
 
   void const* const key = row.isCollection() ? args.raw()[0] : nullptr;
   if (!record.applying) return writePresentState(row, key);
@@ -117,7 +120,7 @@ void Adapter::readChild(Row const& row, Reading const& record) {
   if (announced.id == entityId()) throw AttrLogRecordException("a child is announced under its parent's id");
   announced_ = &announced;
   ScopeExit const done([this] { announced_ = nullptr; });
-  applyChild(announced, args, record.entity);
+  applyChild(announced, args, *entity);
 }
 
 /// The writer binds the child as soon as it hears of it, before any other hook can change it.

@@ -10,7 +10,7 @@ namespace LogAttr = NboAttrLog::LogAttr;
 namespace {
 
 /// The row that a record of `id` is about. Only members and children have removal records.
-Row const* rowOfRecord(Table const& table, AttributeId id) {
+inline Row const* rowOfRecord(Table const& table, AttributeId id) {
   if (id >= 0) return table.streamedRow(id);
   Row const* const row = table.streamedRow(AttributeId(0u - U32(id)));
   return row && (row->isCollection() || row->kind == Kind::child) ? row : nullptr;
@@ -20,13 +20,12 @@ Row const* rowOfRecord(Table const& table, AttributeId id) {
 
 void Adapter::handleAttrDeserialization(AttributeId id, DeserializationOptions options, unsigned size,
                                         Ptr<In> const& in) {
-  Handle const keepAlive(this);
-  Ptr<Entity> const entity = kivNotifierEntity();
-  if (!entity || !demuxer()) return;
-  Ptr<In> const source = in ? in : nboAttrLogOut()->reverseLog();
+  if (!kivNotifierEntity() || !demuxer()) return;
+  In* const source = in ? in.get() : nboAttrLogOut()->reverseLog().get();
   if (!source) return;
 
-  Reading record{*source, *entity, !in};
+  Handle const keepAlive(this);
+  Reading record{*source, !in};
   if (record.applying && flags_.has(Kiv_BitSet::active)) throwInternalException("entity reactor is already active");
   ScopeExit const applied([&] {
     if (record.applying) flags_.isActiveIs(false);
@@ -74,18 +73,18 @@ AttributeId Adapter::openEnvelope(AttributeId id, Reading& record) const {
   return id;
 }
 
-void Adapter::readValue(Row const& row, Reading const& record) {
+inline void Adapter::readValue(Row const& row, Reading const& record) {
   KivType const& type = *row.attr.valueType;
   Value const value(type, record.in);
   if (type.valueOps->check) type.valueOps->check(type, value.raw());
   if (type.isObject()) tellParent();
-  record.applying ? row.set(&record.entity, nullptr, value.raw()) : writePresentState(row, nullptr);
+  record.applying ? store(row, nullptr, value.raw()) : writePresentState(row, nullptr);
 }
 
 void Adapter::readText(Row const& row, Reading const& record) {
   tellParent();
   if (!record.applying) return writePresentState(row, nullptr);
-  if (auto const text = flowIn_.readChunk(row.id(), record.in)) row.set(&record.entity, nullptr, &*text);
+  if (auto const text = flowIn_.readChunk(row.id(), record.in)) store(row, nullptr, &*text);
 }
 
 void Adapter::readElement(Row const& row, Reading const& record) {
@@ -96,16 +95,21 @@ void Adapter::readElement(Row const& row, Reading const& record) {
   if (!record.applying) return writePresentState(row, key);
 
   // Confirmed first, so that neither a hook's removal nor its exception can come between.
-  Member const* const member = row.collection(&record.entity).find(*row.members, key);
+  Member const* const member = row.collection(kivNotifierEntity()).find(*row.members, key);
   if (member) member->kivMarkedForDeletionIs(false);
-  row.set(&record.entity, key, value.raw());
+  store(row, key, value.raw());
 }
 
 void Adapter::readRemoval(Row const& row, Reading const& record) {
   std::optional<Value> key;
   if (row.isCollection()) key.emplace(*row.attr.keyType, record.in);
   void const* const rawKey = key ? key->raw() : nullptr;
-  record.applying ? row.remove(&record.entity, rawKey) : writePresentState(row, rawKey);
+  record.applying ? row.remove(kivNotifierEntity(), rawKey) : writePresentState(row, rawKey);
+}
+
+/// The parent object, which hears of some records first, may have let the entity go.
+void Adapter::store(Row const& row, void const* key, void const* value) const {
+  if (Entity* const entity = kivNotifierEntity()) row.set(entity, key, value);
 }
 
 void Adapter::tellParent() const {

@@ -58,12 +58,12 @@ AttributeId Adapter::runPass(DirtyState& state, std::size_t position) {
 }
 
 /// Returns false for a string or a collection that is left unfinished.
-bool Adapter::resend(DirtyState& state, Row const& row) {
-  if (row.isCollection()) return serializeCollection(row);
-  if (row.kind != Kind::text) {
-    if (state.owes(row)) write(row, nullptr, contentOf(row, nullptr));
+inline bool Adapter::resend(DirtyState& state, Row const& row) {
+  if (row.kind == Kind::value || row.kind == Kind::child) {
+    if (state.owes(row)) writePresentState(row, nullptr);
     return true;
   }
+  if (row.isCollection()) return serializeCollection(row);
   if (!state.owes(row) && state.valueIter.owner() != row.id()) return true;
   bool const couldWrite = hasOutput();
   bool const finished = serializeText(row);

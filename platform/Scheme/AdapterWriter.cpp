@@ -22,7 +22,9 @@ void Adapter::doNotification(AttributeId id, void const* key) {
 
 void Adapter::writePresentState(Row const& row, void const* key) {
   if (!kivNotifierEntity()) return;
-  if (row.kind == Kind::text) {
+  if (row.kind == Kind::value) {
+    writeValue(row);
+  } else if (row.kind == Kind::text) {
     serializeText(row);
   } else {
     write(row, key, contentOf(row, key));
@@ -31,9 +33,6 @@ void Adapter::writePresentState(Row const& row, void const* key) {
 
 void const* Adapter::contentOf(Row const& row, void const* key) const {
   if (row.holdsChildren()) return childOf(row, key);
-  // A hook may poll while a trigger is true. The peer gets the effects, and must not bring them about again.
-  if (row.trigger) return &triggerAtRest;
-  if (row.kind == Kind::value) return row.field(kivNotifierEntity());
   Member const* const member = row.collection(kivNotifierEntity()).find(*row.members, key);
   return member ? contentOf(row, *member) : nullptr;
 }
@@ -53,7 +52,7 @@ bool Adapter::takeOutput(Row const& row) {
   return true;
 }
 
-bool Adapter::mayWriteNow(Row const& row) {
+inline bool Adapter::mayWriteNow(Row const& row) {
   bool const room = nboAttrLogOut()->hasSufficientBuffer();
   if (!state()) {
     return flags_.has(Kiv_BitSet::handlingScheduledFlowOut) || (room && !flags_.has(Kiv_BitSet::deferToFlowOut));
@@ -62,7 +61,7 @@ bool Adapter::mayWriteNow(Row const& row) {
                             : prepareImmediateTransmission(row.id(), !room);
 }
 
-void Adapter::markDirty(Row const& row, void const* key) {
+[[gnu::noinline]] void Adapter::markDirty(Row const& row, void const* key) {
   if (!state()) {
     demuxer()->createFlowOut(*this, DirtyState::pastLastAttribute);
     state()->attrIdIs(row.id());
@@ -70,48 +69,60 @@ void Adapter::markDirty(Row const& row, void const* key) {
   row.isCollection() ? state()->dirtyKeyIs(row, key) : state()->owesIs(row, true);
 }
 
-bool Adapter::write(Row const& row, void const* key, void const* content) {
+/// Has `send` write the record if it may go now, and marks it otherwise. Returns whether it went.
+inline bool Adapter::sendOrMark(Row const& row, void const* key, auto send) {
   if (muted(row)) return false;
   // Only the first change of an apply is the record's own. Any further one is a hook's, and must be sent.
   ScopeExit const ownChangeSeen([this] { flags_.isActiveIs(false); });
-
-  auto* const child = row.holdsChildren() ? static_cast<Entity*>(const_cast<void*>(content)) : nullptr;
-  if (child && flags_.has(Kiv_BitSet::active)) bindAnnouncedChild(row, key, *child);
   if (!takeOutput(row)) return false;
   if (!mayWriteNow(row)) {
     markDirty(row, key);
     return false;
   }
-
-  if (!child) {
-    writeRecord(row, key, content);
-  } else if (!announceChild(row, key, *child)) {
-    return false;
-  }
+  if (!send()) return false;
   if (state() && row.isCollection()) state()->dirtyKeyDel(row, key);
   if (state() && !row.isCollection()) state()->owesIs(row, false);
   return true;
 }
 
-void Adapter::writeRecord(Row const& row, void const* key, void const* content) try {
+/// `plainSize` is given for a record whose body has that fixed size.
+inline bool Adapter::writeRecord(AttributeId id, std::optional<U32> plainSize, auto writeBody) try {
   Out& out = *nboAttrLogOut();
-  ValueOps const& valueOps = *row.attr.valueType->valueOps;
-  NboAttrLog::MsgHeader header{doAssignEntityId(), content ? row.id() : -row.id()};
-  if (row.kind == Kind::child || (row.kind == Kind::value && valueOps.plainSize != 0)) {
-    header.variableSize = 0;
-    header.fixedSize = valueOps.plainSize;
-  }
-  out.nextHeaderIs(header);
-  out << TransactToken::begin;
-  if (row.isCollection() && (!content || !row.keyInValue || demuxer()->usesExternalConnection())) {
-    row.attr.keyType->valueOps->encode(out, key);
-  }
-  if (content) valueOps.encode(out, content);
+  out.nextHeaderIs({doAssignEntityId(), id, !plainSize, plainSize.value_or(0)});
+  writeBody(out << TransactToken::begin);
   out << TransactToken::commit;
+  return true;
 } catch (AttrLogRecordException const&) {
   if (!state() || !flags_.has(Kiv_BitSet::handlingScheduledFlowOut)) throw;
   // It will never fit a frame, and if it stayed owed it would hold up all that comes behind it.
   state()->refusal.keep();
+  return true;
+}
+
+// Flattened, since a resend spends most of its time here.
+[[gnu::flatten]] void Adapter::writeValue(Row const& row) {
+  sendOrMark(row, nullptr, [&] {
+    // A hook may poll while a trigger is true. The peer gets the effects, and must not bring them about again.
+    void const* const value = row.trigger ? &triggerAtRest : row.field(kivNotifierEntity());
+    ValueOps const& ops = *row.attr.valueType->valueOps;
+    return writeRecord(row.id(), ops.plainSize != 0 ? std::optional<U32>(ops.plainSize) : std::nullopt,
+                       [&](Out& out) { ops.encode(out, value); });
+  });
+}
+
+bool Adapter::write(Row const& row, void const* key, void const* content) {
+  auto* const child = row.holdsChildren() ? static_cast<Entity*>(const_cast<void*>(content)) : nullptr;
+  if (child && flags_.has(Kiv_BitSet::active) && !muted(row)) bindAnnouncedChild(row, key, *child);
+
+  return sendOrMark(row, key, [&] {
+    if (child) return announceChild(row, key, *child);
+    if (row.kind == Kind::child) return writeRecord(-row.id(), 0, [](Out&) {});
+    return writeRecord(content ? row.id() : -row.id(), std::nullopt, [&](Out& out) {
+      if (!content || !row.keyInValue || demuxer()->usesExternalConnection())
+        row.attr.keyType->valueOps->encode(out, key);
+      if (content) row.attr.valueType->valueOps->encode(out, content);
+    });
+  });
 }
 
 bool Adapter::serializeText(Row const& row) {

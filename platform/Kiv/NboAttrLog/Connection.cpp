@@ -148,10 +148,11 @@ std::size_t Connection::applyFrames(std::span<char> bytes) {
     applyFrame(rest.subspan(frameLengthBytes, length));
     rest = rest.subspan(frameLengthBytes + length);
   }
+  in_->recordIs({});
   return bytes.size() - rest.size();
 }
 
-void Connection::applyFrame(std::span<char> frame) {
+inline void Connection::applyFrame(std::span<char> frame) {
   in_->recordIs(frame);
   MsgHeader const header = in_->nextHeader();
   try {
@@ -161,15 +162,18 @@ void Connection::applyFrame(std::span<char> frame) {
       demuxer_->dispatch(header);
     }
   } catch (...) {
-    StreamAdapter const* const adapter = demuxer_->adapter(header.entityId);
-    Entity const* const entity = adapter ? adapter->kivNotifierEntity() : nullptr;
-    // A removal carries the negated id.
-    auto const id = AttributeId(std::abs(std::int64_t(header.attributeId)));
-    KivAttr const* const attr = entity ? entity->fwkType()->attr(id) : nullptr;
-    report("receiving " + (attr ? attr->name : "attribute " + std::to_string(header.attributeId)) +
-           (entity ? " of " + entity->fullName().stdString() : ""));
+    reportRecord(loadHeader(frame.data()));
   }
-  in_->recordIs({});
+}
+
+void Connection::reportRecord(MsgHeader const& header) {
+  StreamAdapter const* const adapter = demuxer_->adapter(header.entityId);
+  Entity const* const entity = adapter ? adapter->kivNotifierEntity() : nullptr;
+  // A removal carries the negated id.
+  auto const id = AttributeId(std::abs(std::int64_t(header.attributeId)));
+  KivAttr const* const attr = entity ? entity->fwkType()->attr(id) : nullptr;
+  report("receiving " + (attr ? attr->name : "attribute " + std::to_string(header.attributeId)) +
+         (entity ? " of " + entity->fullName().stdString() : ""));
 }
 
 void Connection::applyOrphan() {

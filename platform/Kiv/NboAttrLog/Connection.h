@@ -91,6 +91,7 @@ class Connection final : public PtrInterface {
   void applyOrphan();
   void sendSyncedMounts();
   bool flush();
+  void reportRecord(MsgHeader const& header);
   void report(std::string const& context);
   void requireOpen() const;
 

@@ -38,23 +38,25 @@ void Demuxer::bind(StreamAdapter& adapter, EntityId id) {
   if (adapter.entityId_ == id) return;
   unbind(adapter);
   // The peer announces a child again that was removed here but is still held; the id passes to the new one.
-  if (auto const former = byEntityId_.find(id.number()); former != byEntityId_.end()) {
-    former->second->StreamAdapter::doRemountSelf(nullptr);
+  if (StreamAdapter* const former = find(id)) former->StreamAdapter::doRemountSelf(nullptr);
+  if (byEntityId_.size() == buckets_.size()) {
+    std::vector<IdIndex::bucket_type> more(2 * buckets_.size());
+    byEntityId_.rehash({more.data(), more.size()});
+    buckets_.swap(more);
   }
-  byEntityId_.emplace(id.number(), &adapter);
   adapter.entityId_ = id;
+  byEntityId_.insert(adapter);
 }
 
 void Demuxer::unbind(StreamAdapter& adapter) {
-  if (adapter.entityId_) byEntityId_.erase(std::exchange(adapter.entityId_, {}).number());
+  if (adapter.entityId_) byEntityId_.erase(adapter.entityId_.number());
+  adapter.entityId_ = {};
   if (lastAddressed_ == &adapter) lastAddressed_ = nullptr;
 }
 
-StreamAdapter* Demuxer::adapter(EntityId wireId) {
-  EntityId const id = wireId.mirrored();
-  if (lastAddressed_ && lastAddressed_->entityId_ == id) return lastAddressed_;
+StreamAdapter* Demuxer::find(EntityId id) {
   auto const found = byEntityId_.find(id.number());
-  return lastAddressed_ = found == byEntityId_.end() ? nullptr : found->second;
+  return found == byEntityId_.end() ? nullptr : &*found;
 }
 
 EntityId Demuxer::nextAnnouncedId(In& in) const {
@@ -77,13 +79,6 @@ Entity* Demuxer::referencedEntity(EntityId wireId) {
   StreamAdapter const* const target = adapter(wireId);
   if (!target) ++unresolvedReferences_;
   return target ? target->kivNotifierEntity() : nullptr;
-}
-
-void Demuxer::dispatch(MsgHeader const& header) {
-  Ptr<StreamAdapter> const target = adapter(header.entityId);
-  if (!target) return;
-  if (header.attributeId == LogAttr::transactionMarker) return dispatchMarker(*target);
-  target->handleAttrDeserialization(header.attributeId, {}, unsigned(in_->remaining()), nullptr);
 }
 
 void Demuxer::dispatchMarker(StreamAdapter& target) {

@@ -5,8 +5,8 @@
 #include <Kiv/NboAttrLog/StreamAdapter.h>
 
 #include <boost/intrusive/list.hpp>
+#include <boost/intrusive/unordered_set.hpp>
 #include <functional>
-#include <unordered_map>
 
 #pragma GCC visibility push(default)
 namespace Kiv::NboAttrLog {
@@ -29,11 +29,19 @@ class Demuxer {
   bool usesExternalConnection() const { return external_; }
 
   /// The adapter that a record from the peer means by `wireId`, or null.
-  StreamAdapter* adapter(EntityId wireId);
+  StreamAdapter* adapter(EntityId wireId) {
+    if (!lastAddressed_ || lastAddressed_->entityId_ != wireId.mirrored()) lastAddressed_ = find(wireId.mirrored());
+    return lastAddressed_;
+  }
 
   /// Hands the record that the input is at, its header read, to its adapter. One for an unknown id is dropped:
   /// its entity has died here while the record was on its way.
-  void dispatch(MsgHeader const& header);
+  void dispatch(MsgHeader const& header) {
+    StreamAdapter* const target = adapter(header.entityId);
+    if (!target) return;
+    if (header.attributeId == LogAttr::transactionMarker) return dispatchMarker(*target);
+    target->handleAttrDeserialization(header.attributeId, {}, unsigned(in_->remaining()), noInput_);
+  }
 
   /// Gives the adapter a state that owes the attributes from `start` on, and a place in the queue. The
   /// transfers of a state that it replaces are aborted.
@@ -68,6 +76,26 @@ class Demuxer {
       boost::intrusive::list<StreamAdapter, boost::intrusive::member_hook<StreamAdapter, StreamAdapter::Link, link>,
                              boost::intrusive::constant_time_size<false>>;
 
+  struct IdOf {
+    using type = U64;
+    U64 operator()(StreamAdapter const& adapter) const { return adapter.entityId_.number(); }
+  };
+
+  /// Each end counts up in steps of two, so half the number fills the buckets evenly.
+  struct HalfOf {
+    std::size_t operator()(U64 number) const { return std::size_t(number >> 1); }
+  };
+
+  /// Chained through the adapters themselves, so that a lookup touches nothing but a bucket and its target.
+  using IdIndex = boost::intrusive::unordered_set<
+      StreamAdapter,
+      boost::intrusive::member_hook<StreamAdapter, StreamAdapter::IndexLink, &StreamAdapter::indexed_>,
+      boost::intrusive::key_of_value<IdOf>, boost::intrusive::hash<HalfOf>,
+      boost::intrusive::power_2_buckets<true>>;
+
+  static constexpr std::size_t firstBucketCount = 16;
+
+  StreamAdapter* find(EntityId id);
   void adopt(StreamAdapter& adapter);
   void release(StreamAdapter& adapter);
   void bind(StreamAdapter& adapter, EntityId id);
@@ -78,12 +106,14 @@ class Demuxer {
   void dispatchMarker(StreamAdapter& adapter);
 
   Ptr<In> in_;
+  Ptr<In> const noInput_;  ///< Has a reader apply its record, rather than answer it.
   Ptr<Out> out_;
   bool external_;
   AdapterList<&StreamAdapter::mounted_> mounted_;  ///< Holds a reference to each.
   AdapterList<&StreamAdapter::queued_> runnable_;
   AdapterList<&StreamAdapter::queued_> waiting_;
-  std::unordered_map<U64, StreamAdapter*> byEntityId_;
+  std::vector<IdIndex::bucket_type> buckets_{firstBucketCount};
+  IdIndex byEntityId_{{buckets_.data(), buckets_.size()}};
   StreamAdapter* lastAddressed_ = nullptr;  ///< An entity's records mostly come in runs.
   U64 lastEntityId_ = 0;
   U64 entityIdsLeft_ = U64(1) << 62;

@@ -54,7 +54,7 @@ class FlowOut : public PtrInterface {
 
   virtual bool hasDirtyAttributes() const { return !pendingAborts_.empty(); }
 
-  /// The attribute that was served last.
+  /// The attribute that was served last; 0 until a resend begins.
   AttributeId attrId() const { return attrId_; }
   void attrIdIs(AttributeId id) { attrId_ = id; }
 

@@ -57,13 +57,13 @@ class In : public PtrInterface {
   double nextF64() { return std::bit_cast<double>(nextU64()); }
   double nextSeconds() { return nextF64(); }
   String nextString() { return nextBytes(nextU32()); }
-  EntityId nextEntityId() { return {nextU32(), nextU32()}; }
+  EntityId nextEntityId() { return loadEntityId(nextBytes(sizeof(EntityId)).data()); }
   Chunk nextChunk() { return {nextU32(), nextbool(), nextBytes(nextU32())}; }
 
-  MsgHeader nextHeader() { return {nextEntityId(), nextS32(), nextU8(), nextU32(), nextU32(), nextU8()}; }
+  MsgHeader nextHeader() { return loadHeader(nextBytes(headerBytes).data()); }
 
   /// Replaces, in the record, the entity id that was read last.
-  void overwriteEntityId(EntityId id) { store(store(position_ - sizeof id, id.low), id.high); }
+  void overwriteEntityId(EntityId id) { store(position_ - sizeof id, id); }
 
   /// Reads a value of any type.
   template <class T>

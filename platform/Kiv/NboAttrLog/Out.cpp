@@ -11,23 +11,28 @@ static_assert(chunkBytes + Out::recordRoom <= Out::flowOutRoom);
 
 void Out::markSent(std::size_t bytes) {
   sent_ += bytes;
-  if (sent_ == committed_) sent_ = committed_ = end_ = 0;
+  bytesSent_ += bytes;
+  if (!roomIsFixed_) room_ += Room(bytes);
+  if (sent_ == committed_) sent_ = committed_ = end_ = buffer_.data();
 }
 
 void Out::makeSpace(std::size_t bytes) {
-  if (end_ - committed_ + bytes > frameLengthBytes + maxFrameBytes) refuseRecord();
-  if (sent_ != 0) std::memmove(buffer_.data(), buffer_.data() + sent_, end_ - sent_);
-  committed_ -= sent_;
-  end_ -= sent_;
-  sent_ = 0;
+  std::size_t const waiting = unsent().size();
+  auto const started = std::size_t(end_ - committed_);
+  if (started + bytes > frameLengthBytes + maxFrameBytes) refuseRecord();
+  if (sent_ != buffer_.data()) std::copy(sent_, end_, buffer_.data());
   // With half of it free, moving the unsent bytes costs a constant per byte written.
-  buffer_.resize(std::max({buffer_.size(), 2 * (end_ + bytes), recordRoom}));
+  buffer_.resize(std::max({buffer_.size(), 2 * (waiting + started + bytes), recordRoom}));
+  sent_ = buffer_.data();
+  committed_ = sent_ + waiting;
+  end_ = committed_ + started;
+  limit_ = sent_ + buffer_.size();
 }
 
 void Out::refuseRecord() {
-  bool const started = end_ - committed_ >= frameLengthBytes + headerBytes;
-  if (!started) throwInternalException("a record has no header");
-  MsgHeader const header = In({&buffer_[committed_ + frameLengthBytes], headerBytes}).nextHeader();
+  if (std::size_t(end_ - committed_) < frameLengthBytes + headerBytes)
+    throwInternalException("a record has no header");
+  MsgHeader const header = loadHeader(committed_ + frameLengthBytes);
   end_ = committed_;
   throw AttrLogRecordException("a record of attribute " + std::to_string(header.attributeId) + " exceeds " +
                                std::to_string(maxFrameBytes) + " bytes");

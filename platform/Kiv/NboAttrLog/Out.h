@@ -52,40 +52,35 @@ class Out : public PtrInterface {
   String const& peerName() const { return peerName_; }
   void peerNameIs(String name) { peerName_ = std::move(name); }
 
-  std::size_t writableBytes() const {
-    U64 const limit = fixedLimit_.value_or(bytesSent() + capacity);
-    return limit > bytesWritten_ ? std::size_t(limit - bytesWritten_) : 0;
-  }
-  bool hasSufficientBuffer() const { return writableBytes() >= recordRoom; }
+  std::size_t writableBytes() const { return room_ > 0 ? std::size_t(room_) : 0; }
+  bool hasSufficientBuffer() const { return room_ >= Room{recordRoom}; }
 
-  /// Grants exactly this much room from now on, which sending does not win back. Nothing ends that.
+  /// Grants exactly this much room from now on, which sending does not win back. `std::nullopt` ends that.
   void roomIs(std::optional<std::size_t> bytes) {
-    fixedLimit_ = bytes ? std::optional(bytesWritten_ + *bytes) : std::nullopt;
+    roomIsFixed_ = bytes.has_value();
+    room_ = bytes ? Room(*bytes) : Room{capacity} - Room(unsent().size());
   }
 
   /// Starts a record, dropping one that was left unfinished.
   void nextHeaderIs(MsgHeader const& header) {
     end_ = committed_;
-    char* at = append(frameLengthBytes + headerBytes) + frameLengthBytes;
-    at = store(store(at, header.entityId.low), header.entityId.high);
-    at = store(store(at, U32(header.attributeId)), header.variableSize);
-    store(store(store(at, header.fixedSize), header.auxiliary), header.reserved);
+    store(append(frameLengthBytes + headerBytes) + frameLengthBytes, header);
   }
 
   void currentPayloadSectionIs(PayloadSection section) { put(U8(section)); }
 
   /// Raises `AttrLogRecordException`, and drops the record, if it exceeds `maxFrameBytes`.
   void commit() {
-    std::size_t const bytes = end_ - committed_;
+    auto const bytes = std::size_t(end_ - committed_);
     if (bytes - frameLengthBytes > maxFrameBytes) refuseRecord();
-    store(&buffer_[committed_], U32(bytes - frameLengthBytes));
-    committed_ = end_;
-    bytesWritten_ += bytes;
+    room_ -= Room(bytes);
+    store(std::exchange(committed_, end_), U32(bytes - frameLengthBytes));
   }
 
-  template <class Unsigned>
-  Out& put(Unsigned number) {
-    store(append(sizeof number), number);
+  /// Appends an unsigned number or an entity id.
+  template <class Plain>
+  Out& put(Plain item) {
+    store(append(sizeof item), item);
     return *this;
   }
   Out& putBytes(std::string_view bytes) {
@@ -94,29 +89,35 @@ class Out : public PtrInterface {
   }
 
   /// The committed bytes that have yet to be sent.
-  std::string_view unsent() const { return {buffer_.data() + sent_, committed_ - sent_}; }
+  std::string_view unsent() const { return {sent_, committed_}; }
   void markSent(std::size_t bytes);
 
   /// All bytes ever committed.
-  U64 bytesWritten() const { return bytesWritten_; }
+  U64 bytesWritten() const { return bytesSent_ + unsent().size(); }
 
  private:
-  U64 bytesSent() const { return bytesWritten_ - (committed_ - sent_); }
+  /// Negative after a record that did not fit.
+  using Room = long long;
 
   char* append(std::size_t bytes) {
-    if (bytes > buffer_.size() - end_) [[unlikely]]
+    if (bytes > std::size_t(limit_ - end_)) [[unlikely]]
       makeSpace(bytes);
-    return buffer_.data() + std::exchange(end_, end_ + bytes);
+    return std::exchange(end_, end_ + bytes);
   }
   void makeSpace(std::size_t bytes);
   [[noreturn]] void refuseRecord();
 
   std::vector<char> buffer_;
-  std::size_t sent_ = 0;
-  std::size_t committed_ = 0;
-  std::size_t end_ = 0;
-  U64 bytesWritten_ = 0;
-  std::optional<U64> fixedLimit_;
+
+  // Places in the buffer, in this order.
+  char* sent_ = nullptr;
+  char* committed_ = nullptr;
+  char* end_ = nullptr;
+  char* limit_ = nullptr;
+
+  Room room_ = capacity;
+  bool roomIsFixed_ = false;
+  U64 bytesSent_ = 0;
   Demuxer* demuxer_ = nullptr;
   Ptr<In> reverseLog_;
   String peerName_;
@@ -142,7 +143,7 @@ requires std::is_arithmetic_v<T> || std::is_enum_v<T> Out& operator<<(Out& out, 
 
 inline Out& operator<<(Out& out, String const& text) { return out.put(U32(text.bytes())).putBytes(text.view()); }
 
-inline Out& operator<<(Out& out, EntityId id) { return out.put(id.low).put(id.high); }
+inline Out& operator<<(Out& out, EntityId id) { return out.put(id); }
 
 Out& operator<<(Out& out, TypeId type);
 

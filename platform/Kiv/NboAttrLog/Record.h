@@ -92,5 +92,19 @@ char* store(char* to, Unsigned x) {
   return to + sizeof x;
 }
 
+/// The low word goes first.
+inline EntityId loadEntityId(char const* from) { return EntityId::of(std::rotl(load<U64>(from), 32)); }
+inline char* store(char* to, EntityId id) { return store(to, std::rotl(id.number(), 32)); }
+
+inline MsgHeader loadHeader(char const* from) {
+  return {loadEntityId(from),   S32(load<U32>(from + 8)), load<U8>(from + 12),
+          load<U32>(from + 13), load<U32>(from + 17),     load<U8>(from + 21)};
+}
+
+inline void store(char* to, MsgHeader const& header) {
+  to = store(store(store(to, header.entityId), U32(header.attributeId)), header.variableSize);
+  store(store(store(to, header.fixedSize), header.auxiliary), header.reserved);
+}
+
 }  // namespace NboAttrLog
 }  // namespace Kiv

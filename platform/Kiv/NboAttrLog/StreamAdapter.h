@@ -8,6 +8,7 @@
 #include <Kiv/NboAttrLog/FlowOut.h>
 
 #include <boost/intrusive/list_hook.hpp>
+#include <boost/intrusive/unordered_set_hook.hpp>
 
 #pragma GCC visibility push(default)
 namespace Kiv {
@@ -140,9 +141,11 @@ class StreamAdapter : public PtrInterface {
 
   bool continueFlowOut() const { return out_ && out_->writableBytes() >= Out::flowOutRoom; }
 
-  /// Whether a change may overtake what the flow-out state owes.
+  /// Whether a change may overtake what the flow-out state owes. It waits for a resend that has yet to begin, which
+  /// carries it anyway: a request that arrived before that and in it would be served twice.
   bool prepareImmediateTransmission(AttributeId, bool noRoom) const {
-    return !noRoom && (flags_.has(Kiv_BitSet::handlingScheduledFlowOut) || !flags_.has(Kiv_BitSet::deferToFlowOut));
+    return !noRoom && (flags_.has(Kiv_BitSet::handlingScheduledFlowOut) ||
+                       (!flags_.has(Kiv_BitSet::deferToFlowOut) && flowOut_->attrId() != 0));
   }
 
   [[noreturn]] void doThrowReadOnly(char const* attrName) const;
@@ -183,6 +186,7 @@ class StreamAdapter : public PtrInterface {
   friend class NboAttrLog::Demuxer;
 
   using Link = boost::intrusive::list_member_hook<boost::intrusive::link_mode<boost::intrusive::auto_unlink>>;
+  using IndexLink = boost::intrusive::unordered_set_member_hook<>;
 
   EntityId assignNewEntityId();
   void refuseUnlessExempt(AttributeId id);
@@ -190,6 +194,7 @@ class StreamAdapter : public PtrInterface {
 
   Ptr<Out> out_;
   EntityId entityId_;
+  IndexLink indexed_;  ///< In the demultiplexer's index, while there is an id.
   Ptr<NboAttrLog::FlowOut> flowOut_;
   PtrInterface* parent_;
   SyncMode syncMode_ = SyncMode::unsynced;
