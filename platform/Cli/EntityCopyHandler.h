@@ -91,8 +91,8 @@ class EntityCopyHandler : public Kiv::Entity {
 #include <Scheme/Members.inc>
 };
 
-/// A handler that knows its session. On a stream, its references to other entities arrive only if those are on the
-/// same connection already.
+/// A handler that knows its session. On a stream, a reference to another entity reads empty at the receiver until
+/// that entity is on the same connection.
 class EntityCopyGlobalSessionHandler : public EntityCopyHandler {
  public:
   using PostAttributeCopyMetadata = Session::PostAttributeCopyMetadata;

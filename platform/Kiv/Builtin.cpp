@@ -47,8 +47,7 @@ String handleText(void const* raw) {
 
 void encodeHandle(NboAttrLog::Out& out, void const* raw) {
   auto const* const entity = dynamic_cast<Entity const*>(objectOf(raw));
-  auto const adapter = entity ? entity->kivNboAttrLogSa(&out) : nullptr;
-  out << (adapter ? adapter->entityId() : EntityId());
+  out << (entity && out.demuxer() ? out.demuxer()->referenceTo(*entity) : EntityId());
 }
 
 void decodeHandle(void* at, NboAttrLog::In& in) {

@@ -36,6 +36,7 @@ class Adapter : public StreamAdapter {
   void kivInstantiateSerialize() override;
 
   void doNotification(AttributeId id, void const* key) override;
+  void oweAgain(AttributeId id) override;
   AttributeId handleAttrFlowOut(AttributeId start) override;
   void freeResyncState(Ptr<NboAttrLog::FlowOut> const& flowOut) override;
 

@@ -69,6 +69,14 @@ inline bool Adapter::mayWriteNow(Row const& row) {
   row.isCollection() ? state()->dirtyKeyIs(row, key) : state()->owesIs(row, true);
 }
 
+void Adapter::oweAgain(AttributeId id) {
+  Row const* const row = table_.streamedRow(id);
+  if (!row || !kivNotifierEntity() || !demuxer()) return;
+  if (!row->isCollection()) return markDirty(*row, nullptr);
+  for (Cursor it = row->collection(kivNotifierEntity()).first(*row->members); it; it.advance())
+    markDirty(*row, it.rawKey());
+}
+
 /// Has `send` write the record if it may go now, and marks it otherwise. Returns whether it went.
 inline bool Adapter::sendOrMark(Row const& row, void const* key, auto send) {
   if (muted(row)) return false;

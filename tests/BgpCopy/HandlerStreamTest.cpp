@@ -221,6 +221,29 @@ TEST_F(CopyHandlerStream, AReferenceMustBeToAKnownEntityOfTheRightType) {
   EXPECT_THAT(wire.errors, IsEmpty());
 }
 
+TEST_F(CopyHandlerStream, AReferenceArrivesOnceItsTargetHas) {
+  auto const status = Kiv::allocate<Cli::Session::Status>();
+  auto const configs = vrfConfigDirFactory("bgp"), configsCopy = vrfConfigDirFactory("bgp");
+  auto const replica = listenRangeCopyHandlerFactory();
+  handler->sessionStatusIs(status);
+  handler->postAttributeCopyEnq(configs->vrfConfigIs("red"), nullptr, "/bgp", "asNumber");
+
+  Kiv::NboAttrLog::MemoryPair link;
+  link.b->receive(replica);
+  link.b->receive(configsCopy);
+  link.b->receiveAny([](auto const&) {});
+  link.a->publish(handler);
+  link.a->publish(configs);
+  link.settle();
+  EXPECT_EQ(replica->postAttributeCopy(0)->dest(), configsCopy->vrfConfig("red"));
+  EXPECT_FALSE(replica->sessionStatus());
+  EXPECT_FALSE(link.a->wantsWrite());
+
+  link.a->publish(status);
+  link.settle();
+  EXPECT_TRUE(replica->sessionStatus());
+}
+
 // A cycle of handles would never be freed, and the end of a long chain of them would overflow the stack.
 TEST_F(CopyHandlerStream, AQueuedCopyCannotReferToAQueuedCopyOrToWhatHoldsOne) {
   auto const dir = listenRangeCopyHandlerDirFactory("copy");

@@ -22,7 +22,7 @@ class Site {
   std::string const& name() const { return name_; }
   Ptr<Entity> const& root() const { return root_; }
 
-  /// What the tree's references point to. A reference arrives only if these are on the connection first.
+  /// What the tree's references point to.
   Support::Targets targets() const { return targets_; }
 
   void mayWriteAll() { rights_ = Rights::all; }

@@ -49,7 +49,11 @@ void Demuxer::bind(StreamAdapter& adapter, EntityId id) {
 }
 
 void Demuxer::unbind(StreamAdapter& adapter) {
-  if (adapter.entityId_) byEntityId_.erase(adapter.entityId_.number());
+  if (U64 const id = adapter.entityId_.number()) {
+    byEntityId_.erase(id);
+    earlyReferences_.erase(earlyReferences_.lower_bound({id, 0}),
+                           earlyReferences_.upper_bound({id, FlowOut::pastLastAttribute}));
+  }
   adapter.entityId_ = {};
   if (lastAddressed_ == &adapter) lastAddressed_ = nullptr;
 }
@@ -75,6 +79,21 @@ bool Demuxer::checkEphemeralEntityDeletion(Entity const* existing, EntityId id, 
   return true;
 }
 
+EntityId Demuxer::referenceTo(Entity const& target) {
+  Ptr<StreamAdapter> const adapter = target.kivNboAttrLogSa(out_);
+  if (adapter && adapter->isAnnounced()) return adapter->entityId();
+  MsgHeader const record = out_->currentHeader();
+  earlyReferences_.emplace(record.entityId.number(), record.attributeId);
+  return {};
+}
+
+void Demuxer::resendEarlyReferences() {
+  if (!std::exchange(earlyReferencesDue_, false)) return;
+  for (auto const& [entityId, attributeId] : std::exchange(earlyReferences_, {})) {
+    if (StreamAdapter* const referrer = find(EntityId::of(entityId))) referrer->oweAgain(attributeId);
+  }
+}
+
 Entity* Demuxer::referencedEntity(EntityId wireId) {
   StreamAdapter const* const target = adapter(wireId);
   if (!target) ++unresolvedReferences_;
@@ -92,7 +111,7 @@ void Demuxer::dispatchMarker(StreamAdapter& target) {
 
 void Demuxer::createFlowOut(StreamAdapter& adapter, AttributeId start) {
   Ptr<FlowOut> const state = adapter.flowOutIs(start);
-  valid(state);
+  valid(state).awaitsResend_ = start == FlowOut::fromFirstAttribute;
   if (Ptr<FlowOut> const& old = adapter.flowOut_) {
     old->abortTransfer(old->bookmark.owner());
     old->abortTransfer(old->valueIter.owner());
@@ -108,6 +127,7 @@ void Demuxer::schedule(StreamAdapter& adapter) {
 }
 
 void Demuxer::resumeFlowOuts(ErrorSink const& report) {
+  resendEarlyReferences();
   runnable_.splice(runnable_.end(), waiting_);
   while (!runnable_.empty() && out_->writableBytes() >= Out::flowOutRoom) {
     Ptr<StreamAdapter> const adapter = &runnable_.front();
@@ -127,6 +147,7 @@ void Demuxer::resumeFlowOuts(ErrorSink const& report) {
 /// Returns whether another pass is worth running at once.
 bool Demuxer::runPass(StreamAdapter& adapter) {
   Ptr<FlowOut> const state = adapter.flowOut_;
+  state->awaitsResend_ = false;
   U64 const writtenBefore = out_->bytesWritten();
   AttributeId const start = std::exchange(state->resumeAt_, FlowOut::fromFirstAttribute);
   AttributeId const next = adapter.handleAttrFlowOut(start);

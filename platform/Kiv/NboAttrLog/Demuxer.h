@@ -7,6 +7,7 @@
 #include <boost/intrusive/list.hpp>
 #include <boost/intrusive/unordered_set.hpp>
 #include <functional>
+#include <set>
 
 #pragma GCC visibility push(default)
 namespace Kiv::NboAttrLog {
@@ -51,8 +52,8 @@ class Demuxer {
   void resumeFlowOuts(ErrorSink const& report);
 
   /// Whether a pass could write now. One that wrote nothing waits until `resumeFlowOuts` is called again.
-  bool hasRunnableFlowOuts() const { return !runnable_.empty(); }
-  bool owesNothing() const { return runnable_.empty() && waiting_.empty(); }
+  bool hasRunnableFlowOuts() const { return !runnable_.empty() || earlyReferencesDue_; }
+  bool owesNothing() const { return !hasRunnableFlowOuts() && waiting_.empty(); }
 
   /// Reads the id under which the peer announces an entity, and gives it as this end knows it.
   EntityId nextAnnouncedId(In& in) const;
@@ -60,6 +61,10 @@ class Demuxer {
   /// Whether `existing` came under another id than `id`, so that the peer has deleted it and made a new
   /// child of the same key. With `raise`, that is reported by `NameInUseException`.
   bool checkEphemeralEntityDeletion(Entity const* existing, EntityId id, bool raise) const;
+
+  /// What the record being written calls `target`. That is the null id until the target is announced, and then the
+  /// record's attribute is sent again.
+  EntityId referenceTo(Entity const& target);
 
   /// The entity that a reference in a record means. Null, and counted, when it is not on this connection.
   Entity* referencedEntity(EntityId wireId);
@@ -103,6 +108,7 @@ class Demuxer {
   EntityId newEntityId();
   void schedule(StreamAdapter& adapter);
   bool runPass(StreamAdapter& adapter);
+  void resendEarlyReferences();
   void dispatchMarker(StreamAdapter& adapter);
 
   Ptr<In> in_;
@@ -118,6 +124,11 @@ class Demuxer {
   U64 lastEntityId_ = 0;
   U64 entityIdsLeft_ = U64(1) << 62;
   U32 unresolvedReferences_ = 0;
+
+  /// The entity ids and attributes that went out with a reference to an entity that was not announced, and whether
+  /// any entity has been since.
+  std::set<std::pair<U64, AttributeId>> earlyReferences_;
+  bool earlyReferencesDue_ = false;
 };
 
 }  // namespace Kiv::NboAttrLog

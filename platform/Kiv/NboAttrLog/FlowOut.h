@@ -54,7 +54,10 @@ class FlowOut : public PtrInterface {
 
   virtual bool hasDirtyAttributes() const { return !pendingAborts_.empty(); }
 
-  /// The attribute that was served last; 0 until a resend begins.
+  /// Whether all is owed, and no pass has begun to send it.
+  bool awaitsResend() const { return awaitsResend_; }
+
+  /// The attribute that was served last.
   AttributeId attrId() const { return attrId_; }
   void attrIdIs(AttributeId id) { attrId_ = id; }
 
@@ -86,6 +89,7 @@ class FlowOut : public PtrInterface {
   AttributeId attrId_ = 0;
   AttributeId resumeAt_ = fromFirstAttribute;
   U8 dataBits_ = 0;
+  bool awaitsResend_ = false;
   std::vector<AttributeId> pendingAborts_;
 };
 

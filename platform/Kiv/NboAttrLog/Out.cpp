@@ -29,10 +29,14 @@ void Out::makeSpace(std::size_t bytes) {
   limit_ = sent_ + buffer_.size();
 }
 
-void Out::refuseRecord() {
+MsgHeader Out::currentHeader() const {
   if (std::size_t(end_ - committed_) < frameLengthBytes + headerBytes)
     throwInternalException("a record has no header");
-  MsgHeader const header = loadHeader(committed_ + frameLengthBytes);
+  return loadHeader(committed_ + frameLengthBytes);
+}
+
+void Out::refuseRecord() {
+  MsgHeader const header = currentHeader();
   end_ = committed_;
   throw AttrLogRecordException("a record of attribute " + std::to_string(header.attributeId) + " exceeds " +
                                std::to_string(maxFrameBytes) + " bytes");

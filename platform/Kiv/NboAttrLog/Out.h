@@ -67,6 +67,9 @@ class Out : public PtrInterface {
     store(append(frameLengthBytes + headerBytes) + frameLengthBytes, header);
   }
 
+  /// Of the record that is being written.
+  MsgHeader currentHeader() const;
+
   void currentPayloadSectionIs(PayloadSection section) { put(U8(section)); }
 
   /// Raises `AttrLogRecordException`, and drops the record, if it exceeds `maxFrameBytes`.

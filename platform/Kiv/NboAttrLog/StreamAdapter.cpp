@@ -29,6 +29,11 @@ void StreamAdapter::flagIs(Kiv_BitSet::Bit bit, bool on) {
   flagsIs(flags);
 }
 
+void StreamAdapter::markAnnounced() {
+  if (std::exchange(isAnnounced_, true) || !demuxer()) return;
+  demuxer()->earlyReferencesDue_ = !demuxer()->earlyReferences_.empty();
+}
+
 EntityId StreamAdapter::assignNewEntityId() {
   if (!demuxer()) throw EntityIdUnavailableException();
   demuxer()->bind(*this, demuxer()->newEntityId());

@@ -58,7 +58,7 @@ class StreamAdapter : public PtrInterface {
 
   /// Whether an announcement, by either end, has tied that id to the entity.
   bool isAnnounced() const { return isAnnounced_; }
-  void markAnnounced() { isAnnounced_ = true; }
+  void markAnnounced();
 
   /// Takes a new id unless it has one; raises `EntityIdUnavailableException` when there is none left.
   EntityId doAssignEntityId() { return entityId_ ? entityId_ : assignNewEntityId(); }
@@ -118,6 +118,9 @@ class StreamAdapter : public PtrInterface {
   /// Sends the present state of an attribute, or of the member under `key`.
   virtual void doNotification(AttributeId id, void const* key) = 0;
 
+  /// Marks an attribute, or each member of a collection, for the next pass.
+  virtual void oweAgain(AttributeId id) = 0;
+
   /// A new flow-out state that owes the attributes from `start` on. The demultiplexer installs it.
   virtual Ptr<NboAttrLog::FlowOut> flowOutIs(AttributeId start) = 0;
 
@@ -145,7 +148,7 @@ class StreamAdapter : public PtrInterface {
   /// carries it anyway: a request that arrived before that and in it would be served twice.
   bool prepareImmediateTransmission(AttributeId, bool noRoom) const {
     return !noRoom && (flags_.has(Kiv_BitSet::handlingScheduledFlowOut) ||
-                       (!flags_.has(Kiv_BitSet::deferToFlowOut) && flowOut_->attrId() != 0));
+                       (!flags_.has(Kiv_BitSet::deferToFlowOut) && !flowOut_->awaitsResend()));
   }
 
   [[noreturn]] void doThrowReadOnly(char const* attrName) const;

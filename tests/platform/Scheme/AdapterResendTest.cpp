@@ -134,9 +134,10 @@ TEST_F(CollectionResend, StartsAtOrBelowItsAttributeOnly) {
 
 TEST_F(CollectionResend, ReportsARecordThatFitsNoFrameOnceAndSendsTheOthers) {
   Kiv::String const huge = std::string(Kiv::NboAttrLog::maxFrameBytes, 'x');
-  EXPECT_THROW(dir->bgpPeerClearResponseIs(huge, true), Kiv::AttrLogRecordException);
+  dir->bgpPeerClearResponseIs(huge, true);
   EXPECT_EQ(rest(), whole());
   EXPECT_THAT(std::exchange(wire.errors, {}), ElementsAre(HasSubstr("attribute 258 exceeds")));
+  EXPECT_THROW(dir->bgpPeerClearResponseIs(huge, false), Kiv::AttrLogRecordException);
 
   wire.roomIs(0);
   dir->bgpPeerClearResponseDelAll();

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <poll.h>
 #include <support/Directories.h>
+#include <support/Listener.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -83,6 +84,20 @@ TEST(ClearAcrossProcesses, ARequestIsSeenAnsweredAndRemovedByTheOtherProcess) {
   ASSERT_EQ(waitpid(agent, &status, 0), agent);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 2);
+}
+
+TEST(ClearRequest, PostedIntoANewDirectoryIsServedOnce) {
+  auto const requests = vrfClearRequestDirFactory("requests"), replica = vrfClearRequestDirFactory("requests");
+  Kiv::NboAttrLog::MemoryPair link;
+  link.a->publish(requests, Access::writable);
+  link.b->receive(replica, Access::writable);
+  link.settle();
+
+  Answerer answerer;
+  Listener const opener(replica, [&](auto const&) { answerer.observe(replica->clearRequestDir("red")); });
+  requests->clearRequestDirIs("red")->bgpPeerClearRequestIs("known", ofKnownPeer);
+  link.settle();
+  EXPECT_EQ(answerer.served, 1);
 }
 
 }  // namespace
