@@ -7,6 +7,8 @@
 #include <Kiv/Map.h>
 #include <Scheme/Table.h>
 
+#include <cfloat>
+
 namespace Kiv::Scheme {
 
 /// Stands for the hook of an object that has no reactors.
@@ -37,7 +39,13 @@ void notify(Entity const& entity, void (Reactor::*hook)(KeyParam), Key const& ke
 /// The setter of a single value. As NaN equals nothing, it always notifies.
 template <class Owner, class T, class V, class Hook>
 void assign(Owner const& owner, T& field, V&& value, Hook hook) {
-  if (field == value) return;
+  if constexpr (std::is_floating_point_v<T> && FLT_EVAL_METHOD != 0) {
+    // The x87 may keep more digits of a computed value than the field can, until it is stored in memory.
+    T const volatile rounded = value;
+    if (field == rounded) return;
+  } else if (field == value) {
+    return;
+  }
   field = std::forward<V>(value);
   notify(owner, hook);
 }
