@@ -54,7 +54,7 @@ void mutate(std::string& bytes, std::size_t from, std::size_t maxGrowth) {
 extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size) {
   if (size < Victim::setupBytes) return 0;
   std::string_view const bytes(reinterpret_cast<char const*>(data) + Victim::setupBytes, size - Victim::setupBytes);
-  Victim const victim(data[0], data[1]);
+  Victim const victim(data[0], data[1], data[2]);
 
   std::list<Support::Listener> guards;
   if (victim.has(Victim::publishes) && !victim.has(Victim::writable) && !victim.has(Victim::changesLocally)) {
@@ -67,6 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
   if (victim.has(Victim::changesLocally)) {
     mayRefuse<Kiv::ReadOnlyException>([&] { Support::fill(victim.root, 1, Victim::valuesPerEntity); });
   }
+  victim.renewRoom();
   attack(victim, bytes.substr(bytes.size() / 2));
   require(__sanitizer_get_current_allocated_bytes() <= memoryBefore + memoryForBuffers + memoryPerInputByte * size,
           "memory stays in proportion to the input");

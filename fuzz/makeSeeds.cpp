@@ -71,10 +71,10 @@ void saveConnectionSeeds(std::filesystem::path const& folder) {
     for (int const mount : mounts) {
       for (int const layout : {0, int(Victim::external)}) {
         auto const options = std::uint8_t(mount | layout | Victim::filled);
-        std::vector<Support::Record> records = honestSession(Victim(type, options));
+        std::vector<Support::Record> records = honestSession(Victim(type, options, 0));
         // The large types have thousands, which are alike from mount to mount. One mount keeps them all.
         if (options != Victim::filled) records.resize(std::min<std::size_t>(records.size(), 90));
-        saveSession(folder, {char(type), char(options)}, records);
+        saveSession(folder, {char(type), char(options), 0}, records);
       }
     }
   }
