@@ -151,9 +151,9 @@ void World::drain() {
 std::size_t liveObjects() {
   static auto const statistics = [] {
     std::vector<Kiv::AllocTrackTypeInfo const*> all = {
-        &Kiv::PtrInterface::kivAllocTrackTypeInfo_, &Entity::NotifieeConst::kivAllocTrackTypeInfo_,
-        &Kiv::GenericIf::kivAllocTrackTypeInfo_, &Kiv::StreamAdapter::kivAllocTrackTypeInfo_,
-        &Kiv::NboAttrLog::FlowOut::kivAllocTrackTypeInfo_};
+        &Kiv::PtrInterface::kivAllocTrackTypeInfo_,  &Entity::NotifieeConst::kivAllocTrackTypeInfo_,
+        &Kiv::String::kivAllocTrackTypeInfo_,        &Kiv::GenericIf::kivAllocTrackTypeInfo_,
+        &Kiv::StreamAdapter::kivAllocTrackTypeInfo_, &Kiv::NboAttrLog::FlowOut::kivAllocTrackTypeInfo_};
     for (Kiv::KivType const* const type : Kiv::typeNodes()) {
       if (type->newEntityForAttrLog) all.push_back(&Support::randomEntity(0, *type)->kivAllocTrackTypeInfo());
     }
