@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <support/Compare.h>
 #include <support/Fill.h>
+#include <support/RandomChanges.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,6 +30,15 @@ Roots newRoots() {
   return roots;
 }
 
+/// Gives each string of the entity itself a text of several chunks, which `fill` never makes.
+void lengthen(Kiv::Ptr<Kiv::Entity> const& root) {
+  for (Kiv::KivAttr const& attr : root->fwkType()->rows()) {
+    if (!attr.isStreamed() || attr.isCollection() || attr.valueType != Kiv::typeOf<Kiv::String>()) continue;
+    Random random(attr.id);
+    Change{.entity = root, .attr = &attr, .value = Kiv::generic(randomLongString(random))}.apply();
+  }
+}
+
 void serve(Connection& link, int socket, auto done) {
   while (link.isOpen() && !done()) {
     pollfd ready{socket, short(link.wantsWrite() ? POLLIN | POLLOUT : POLLIN), 0};
@@ -43,6 +53,7 @@ void publish(int socket) {
   for (unsigned variant = 0; variant < variants; ++variant) {
     for (auto const& root : roots) {
       fill(root, variant);
+      if (variant + 1 == variants) lengthen(root);
       if (variant == 0) link->publish(root);
     }
     serve(*link, socket, [&] { return !link->wantsWrite(); });
@@ -59,7 +70,10 @@ bool receive(int socket) {
   bool agree = true;
   for (auto const& replica : replicas) {
     auto const expected = newRoot(*replica->fwkType());
-    for (unsigned variant = 0; variant < variants; ++variant) fill(expected, variant);
+    for (unsigned variant = 0; variant < variants; ++variant) {
+      fill(expected, variant);
+      if (variant + 1 == variants) lengthen(expected);
+    }
     if (std::string const difference = firstDifference(expected, replica); !difference.empty()) {
       std::cout << replica->fwkType()->name << difference << '\n';
       agree = false;
