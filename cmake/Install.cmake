@@ -3,7 +3,9 @@ include(CMakePackageConfigHelpers)
 
 set(headers FILES_MATCHING PATTERN "*.h" PATTERN "*.def" PATTERN "*.inc" PATTERN "Bgp")
 install(DIRECTORY platform/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/BgpPlatform ${headers})
-install(DIRECTORY BgpCommon BgpGroup BgpCopy DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} ${headers})
+# The stream adapters' classes and the helpers of the sources are no part of the interface.
+install(DIRECTORY BgpCommon BgpGroup BgpCopy DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} ${headers}
+  REGEX "/(Streams|LoadOrder|Display)\\.h$|/stream/" EXCLUDE)
 install(TARGETS BgpPlatform BgpCommon EXPORT BgpCommonTargets)
 
 set(package_dir ${CMAKE_INSTALL_LIBDIR}/cmake/BgpCommon)

@@ -74,9 +74,8 @@ class In : public PtrInterface {
       return nextF32();
     } else if constexpr (std::is_same_v<T, bool>) {
       return nextbool();
-    } else if constexpr (std::is_enum_v<T>) {
-      return T(nextU32());
-    } else if constexpr (std::is_integral_v<T>) {
+    } else if constexpr (std::is_integral_v<T> || std::is_enum_v<T>) {
+      // As wide as the writer puts it: an enumeration goes at the width of its underlying type.
       return T(nextNumber<std::make_unsigned_t<T>>());
     } else if constexpr (std::is_constructible_v<T, In*, StreamBogon>) {
       return T(this, StreamBogon());
