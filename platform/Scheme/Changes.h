@@ -104,9 +104,19 @@ class Members {
   Result remove(typename Map::Iterator const& it) const { return take(map_.holds(it) ? it.member() : nullptr); }
 
   /// One at a time and in order. A member that a hook adds behind the one just removed goes too.
+  ///
+  /// The members die only at the end, the last first. An allocator that reuses freed memory last-in first-out then
+  /// hands it out in order again, and a tree built anew in order lies in order: without that, a tree of 100,000
+  /// neighbors made after another was dropped takes twice as long.
   void removeAll() const {
     Handle const keepAlive(&owner_);
-    for (auto it = map_.begin(); it; ++it) remove(it);
+    std::vector<Ptr<Member>> removed;
+    removed.reserve(map_.size());
+    for (auto it = map_.begin(); it; ++it) {
+      removed.push_back(it.member());
+      remove(it);
+    }
+    while (!removed.empty()) removed.pop_back();
   }
 
  private:
