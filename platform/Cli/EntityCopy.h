@@ -16,6 +16,7 @@ class AttributeFilter : public Kiv::Entity {
 #include <Scheme/Members.inc>
 };
 
+/// Stateless: one copier serves any number of copies.
 class EntityCopy : public Kiv::PtrInterface {
  public:
   static Kiv::KivType const _kivType;

@@ -14,6 +14,7 @@ using Kiv::U32;
 KIV_ENUM(GroupOrigin, unknown, configured, builtIn);
 KIV_ENUM(GroupType, unknown, peers, interfaces);
 
+/// Names a group within the service that has it.
 struct GroupKey {
   KIV_RECORD(GroupKey);
   KIV_ARG(2, service, U32);
@@ -23,6 +24,7 @@ struct GroupKey {
 };
 KIV_RECORD_FUNCTIONS(GroupKey);
 
+/// A group as configured: its key, and where it came from (`origin`).
 class Config : public Kiv::Entity {
  public:
   explicit Config(GroupKey key) : key_(std::move(key)) {}
@@ -33,6 +35,7 @@ class Config : public Kiv::Entity {
 #include <Scheme/Members.inc>
 };
 
+/// A group as in effect: its key, its type, and where it came from.
 class Status : public Kiv::Entity {
  public:
   explicit Status(GroupKey key) : key_(std::move(key)) {}

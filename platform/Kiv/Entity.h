@@ -57,7 +57,8 @@ class Entity : public Member {
   virtual bool kivHasAttrLogInterface() const { return false; }
 
   /// The entity's stream adapter on `out`, made if there is none. The connection owns it.
-  /// `parent` must outlive the adapter; it hears `kivRecordArrivedIs`.
+  /// `parent` must outlive the adapter; it hears `kivRecordArrivedIs`. `n` goes on to the adapter's constructor,
+  /// which has no use for it.
   Ptr<StreamAdapter> kivNboAttrLogSaIs(Kiv_BitSet flags, unsigned n, Ptr<NboAttrLog::Out> const& out,
                                        PtrInterface* parent);
   Ptr<StreamAdapter> kivNboAttrLogSa(Ptr<NboAttrLog::Out const> const& out) const;

@@ -7,18 +7,18 @@ namespace Kiv {
 
 struct Kiv_BitSet {
   enum Bit : U32 {
-    readOnly = 0x4,        ///< A local change raises instead of being sent.
-    remoteReadOnly = 0x8,  ///< The peer's changes are refused.
-    active = 0x10,         ///< A record is being applied, so the change it causes is not sent back.
-    silenced = 0x20,       ///< A child that the resend under way has not confirmed yet; it has no output.
-    weakReference = 0x40,  ///< The adapter does not keep its entity alive.
-    outputBlocked = 0x100,
-    suppressed = 0x2000,  ///< Changes are neither sent nor marked.
-    noFlowOutState = 0x100000,
-    handlingScheduledFlowOut = 0x400000,
-    announcing = 0x2000000,
-    outputEnabled = 0x4000000,
-    deferToFlowOut = 0x8000000,  ///< Changes wait for the next pass even when there is room.
+    readOnly = 0x4,             ///< A local change raises instead of being sent.
+    remoteReadOnly = 0x8,       ///< The peer's changes are refused.
+    active = 0x10,              ///< A record is being applied, so the change it causes is not sent back.
+    silenced = 0x20,            ///< A child that the resend under way has not confirmed yet; it has no output.
+    weakReference = 0x40,       ///< The adapter does not keep its entity alive.
+    outputBlocked = 0x100,      ///< Set by the owner: nothing is written, and changes are marked for later.
+    suppressed = 0x2000,        ///< Changes are neither sent nor marked.
+    noFlowOutState = 0x100000,  ///< Set exactly while nothing is owed: there is no flow-out state.
+    handlingScheduledFlowOut = 0x400000,  ///< A pass is running, which may write whatever room is left.
+    announcing = 0x2000000,               ///< The entity's announcement is being written.
+    outputEnabled = 0x4000000,            ///< Records may go out; setting it again has a publisher resend all.
+    deferToFlowOut = 0x8000000,           ///< Changes wait for the next pass even when there is room.
   };
 
   U32 word = 0;

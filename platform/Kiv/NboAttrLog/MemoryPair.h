@@ -30,6 +30,8 @@ class MemoryPipe : public PtrInterface {
   /// Adds bytes as if the sender had written them, whatever the capacity.
   void inject(std::string_view bytes) { bytes_ += bytes; }
 
+  /// As a non-blocking socket does: the bytes moved, 0 when there is nothing to move now, and no value once the
+  /// pipe is closed (for a read, once it is also empty). A write takes only what fits into `capacity`.
   std::optional<std::size_t> read(std::span<char> into);
   std::optional<std::size_t> write(std::string_view bytes);
 

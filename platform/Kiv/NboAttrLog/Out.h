@@ -49,6 +49,7 @@ class Out : public PtrInterface {
   Ptr<In> const& reverseLog() const { return reverseLog_; }
   void reverseLogIs(Ptr<In> in) { reverseLog_ = std::move(in); }
 
+  /// Names the other end in the errors that its records cause.
   String const& peerName() const { return peerName_; }
   void peerNameIs(String name) { peerName_ = std::move(name); }
 
