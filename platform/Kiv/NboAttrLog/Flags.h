@@ -12,7 +12,7 @@ struct Kiv_BitSet {
     active = 0x10,              ///< A record is being applied, so the change it causes is not sent back.
     silenced = 0x20,            ///< A child that the resend under way has not confirmed yet; it has no output.
     weakReference = 0x40,       ///< The adapter does not keep its entity alive.
-    outputBlocked = 0x100,      ///< Set by the owner: nothing is written, and changes are marked for later.
+    outputBlocked = 0x100,      ///< No output for now: changes are neither sent nor marked.
     suppressed = 0x2000,        ///< Changes are neither sent nor marked.
     noFlowOutState = 0x100000,  ///< Set exactly while nothing is owed: there is no flow-out state.
     handlingScheduledFlowOut = 0x400000,  ///< A pass is running, which may write whatever room is left.
