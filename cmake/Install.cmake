@@ -3,9 +3,9 @@ include(CMakePackageConfigHelpers)
 
 set(headers FILES_MATCHING PATTERN "*.h" PATTERN "*.def" PATTERN "*.inc" PATTERN "Bgp")
 install(DIRECTORY platform/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/BgpPlatform ${headers})
-# The stream adapters' classes and the helpers of the sources are no part of the interface.
+# The classes of the model's stream adapters, and the helpers of its sources, are no part of its interface.
 install(DIRECTORY BgpCommon BgpGroup BgpCopy DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} ${headers}
-  REGEX "/(Streams|LoadOrder|Display)\\.h$|/stream/" EXCLUDE)
+  REGEX "/(Streams|LoadOrder|Display)\\.h$" EXCLUDE PATTERN "stream" EXCLUDE)
 install(TARGETS BgpPlatform BgpCommon EXPORT BgpCommonTargets)
 
 set(package_dir ${CMAKE_INSTALL_LIBDIR}/cmake/BgpCommon)

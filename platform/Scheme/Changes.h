@@ -8,6 +8,8 @@
 #include <Scheme/Table.h>
 
 #include <cfloat>
+#include <new>
+#include <vector>
 
 namespace Kiv::Scheme {
 
@@ -103,20 +105,29 @@ class Members {
 
   Result remove(typename Map::Iterator const& it) const { return take(map_.holds(it) ? it.member() : nullptr); }
 
-  /// One at a time and in order. A member that a hook adds behind the one just removed goes too.
+  /// One at a time and in order. A member that a hook adds with a greater key goes too.
   ///
-  /// The members die only at the end, the last first. An allocator that reuses freed memory last-in first-out then
-  /// hands it out in order again, and a tree built anew in order lies in order: without that, a tree of 100,000
-  /// neighbors made after another was dropped takes twice as long.
+  /// Removed children die only once all their removals have been told, the last first: an allocator that reuses
+  /// freed memory last-in first-out then hands it out in order again, and a tree built anew in order lies in order.
+  /// Without that, a tree of 100,000 neighbors made after another was dropped takes twice as long. A child that a
+  /// hook removes itself, or one beyond those present at the start, dies at once, and so do all of them if there
+  /// is no memory to keep them in: this runs when an entity dies, and must not throw for want of it.
   void removeAll() const {
     Handle const keepAlive(&owner_);
     std::vector<Ptr<Member>> removed;
-    removed.reserve(map_.size());
+    ScopeExit const releaseLastFirst([&] {
+      while (!removed.empty()) removed.pop_back();
+    });
+    if constexpr (Map::holdsChildren) {
+      try {
+        removed.reserve(map_.size());
+      } catch (std::bad_alloc const&) {
+      }
+    }
     for (auto it = map_.begin(); it; ++it) {
-      removed.push_back(it.member());
+      if (removed.size() < removed.capacity()) removed.push_back(it.member());
       remove(it);
     }
-    while (!removed.empty()) removed.pop_back();
   }
 
  private:

@@ -14,7 +14,7 @@ struct Kiv_BitSet {
     weakReference = 0x40,       ///< The adapter does not keep its entity alive.
     outputBlocked = 0x100,      ///< No output for now: changes are neither sent nor marked.
     suppressed = 0x2000,        ///< Changes are neither sent nor marked.
-    noFlowOutState = 0x100000,  ///< Set exactly while nothing is owed: there is no flow-out state.
+    noFlowOutState = 0x100000,  ///< Set exactly while there is no flow-out state.
     handlingScheduledFlowOut = 0x400000,  ///< A pass is running, which may write whatever room is left.
     announcing = 0x2000000,               ///< The entity's announcement is being written.
     outputEnabled = 0x4000000,            ///< Records may go out; setting it again has a publisher resend all.

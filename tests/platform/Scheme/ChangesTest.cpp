@@ -152,6 +152,45 @@ TEST_F(EntityChanges, EmptyingStopsAtAHookThatThrows) {
   EXPECT_TRUE(config->routeTargetImportHas(2));
 }
 
+TEST_F(EntityChanges, ClearedChildrenDieOnceAllAreToldAndTheLastFirstEvenWhenAHookThrows) {
+  struct Mourner : PeerConfig::Notifiee {
+    Mourner(std::vector<std::string>& events, Kiv::Ptr<PeerConfig> const& neighbor) : events(events) {
+      isWeakReferenceIs(true);
+      observe(neighbor);
+    }
+    void onZeroReferences() override { events.push_back("dies " + notifier()->key().stringValue().stdString()); }
+    std::vector<std::string>& events;
+  };
+  for (bool const throws : {false, true}) {
+    std::vector<std::string> events;
+    std::vector<std::unique_ptr<Mourner>> mourners;
+    for (char const* const address : {"10.0.0.1", "10.0.0.2", "10.0.0.3"}) {
+      mourners.push_back(
+          std::make_unique<Mourner>(events, config->neighborConfigIs(PeerConfigKey::fromText(address))));
+    }
+    Listener const teller(config, [&](std::string const& change) {
+      events.push_back("told " + change);
+      if (throws && change == "neighborConfig[10.0.0.2]") throw std::domain_error("hook");
+    });
+    try {
+      config->neighborConfigDelAll();
+    } catch (std::domain_error const&) {
+    }
+    std::vector<std::string> expected = {"told neighborConfig[10.0.0.1]", "told neighborConfig[10.0.0.2]",
+                                         "dies 10.0.0.2", "dies 10.0.0.1"};
+    if (!throws) {
+      expected = {"told neighborConfig[10.0.0.1]",
+                  "told neighborConfig[10.0.0.2]",
+                  "told neighborConfig[10.0.0.3]",
+                  "dies 10.0.0.3",
+                  "dies 10.0.0.2",
+                  "dies 10.0.0.1"};
+    }
+    EXPECT_EQ(events, expected) << (throws ? "with a hook that throws" : "");
+    config->neighborConfigDelAll();
+  }
+}
+
 TEST_F(EntityChanges, EveryKindOfChangeSurvivesAHookThatDropsTheLastHandle) {
   std::function<void(Config&)> const changes[] = {
       [](Config& c) { c.routeInstallMapIs("map"); },
