@@ -109,9 +109,9 @@ class Members {
   ///
   /// Removed children die only once all their removals have been told, the last first: an allocator that reuses
   /// freed memory last-in first-out then hands it out in order again, and a tree built anew in order lies in order.
-  /// Without that, a tree of 100,000 neighbors made after another was dropped takes twice as long. A child that a
-  /// hook removes itself, or one beyond those present at the start, dies at once, and so do all of them if there
-  /// is no memory to keep them in: this runs when an entity dies, and must not throw for want of it.
+  /// Without that, a tree of 100,000 neighbors made after another was dropped takes several times as long. A child
+  /// that a hook removes itself, or one beyond those present at the start, dies at once, and so do all of them if
+  /// there is no memory to keep them in: this runs when an entity dies, and must not throw for want of it.
   void removeAll() const {
     Handle const keepAlive(&owner_);
     std::vector<Ptr<Member>> removed;

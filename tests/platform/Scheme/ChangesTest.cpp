@@ -176,16 +176,16 @@ TEST_F(EntityChanges, ClearedChildrenDieOnceAllAreToldAndTheLastFirstEvenWhenAHo
       config->neighborConfigDelAll();
     } catch (std::domain_error const&) {
     }
-    std::vector<std::string> expected = {"told neighborConfig[10.0.0.1]", "told neighborConfig[10.0.0.2]",
-                                         "dies 10.0.0.2", "dies 10.0.0.1"};
-    if (!throws) {
-      expected = {"told neighborConfig[10.0.0.1]",
-                  "told neighborConfig[10.0.0.2]",
-                  "told neighborConfig[10.0.0.3]",
-                  "dies 10.0.0.3",
-                  "dies 10.0.0.2",
-                  "dies 10.0.0.1"};
-    }
+    // The hook that throws stops the emptying, so 10.0.0.3 stays.
+    std::vector<std::string> const expected =
+        throws ? std::vector<std::string>{"told neighborConfig[10.0.0.1]", "told neighborConfig[10.0.0.2]",
+                                          "dies 10.0.0.2", "dies 10.0.0.1"}
+               : std::vector<std::string>{"told neighborConfig[10.0.0.1]",
+                                          "told neighborConfig[10.0.0.2]",
+                                          "told neighborConfig[10.0.0.3]",
+                                          "dies 10.0.0.3",
+                                          "dies 10.0.0.2",
+                                          "dies 10.0.0.1"};
     EXPECT_EQ(events, expected) << (throws ? "with a hook that throws" : "");
     config->neighborConfigDelAll();
   }
