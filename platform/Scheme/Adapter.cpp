@@ -17,7 +17,10 @@ Adapter::Adapter(Table const& table, ReactorFactory newReactor, Kiv_BitSet flags
   runTransactionPass();
 }
 
-Adapter::~Adapter() { reactor_->notifierIs(nullptr); }
+Adapter::~Adapter() {
+  releaseReactorLinks();
+  reactor_->notifierIs(nullptr);
+}
 
 void Adapter::notifierIs(Ptr<PtrInterface const> const& entity) {
   reactor_->notifierIs(entity);

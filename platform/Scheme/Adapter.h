@@ -138,7 +138,7 @@ class Adapter : public StreamAdapter {
 };
 
 /// The reactor through which an adapter hears of its entity's changes. The adapter owns it, and unbinds it
-/// before it goes.
+/// before it goes. One that is held past the adapter's death does nothing.
 template <class Reactor>
 class StreamReactor final : public Reactor {
  public:
@@ -152,20 +152,30 @@ class StreamReactor final : public Reactor {
     return allocate<StreamReactor>(adapter);
   }
 
-  PtrInterface* kivReactor() const override { return &adapter_; }
-  void onNotificationException() override { adapter_.onNotificationException(); }
+  PtrInterface* kivReactor() const override { return adapter_.get(); }
+
+  void onNotificationException() override {
+    if (StreamAdapter* const adapter = adapter_.get()) adapter->onNotificationException();
+  }
 
   void onZeroReferences() override {
-    Handle const keepAlive(&adapter_);
-    adapter_.onZeroReferences();
-    adapter_.hasNotificationActiveIs(false);
+    StreamAdapter* const adapter = adapter_.get();
+    if (!adapter) return this->hasNotificationActiveIs(false);
+    Handle const keepAlive(adapter);
+    adapter->onZeroReferences();
+    adapter->hasNotificationActiveIs(false);
   }
 
  private:
-  void kivOnAttribute(AttributeId id, void const* key) override { adapter_.doNotification(id, key); }
-  void kivOnUnbound() override { adapter_.onZeroReferences(); }
+  void kivOnAttribute(AttributeId id, void const* key) override {
+    if (StreamAdapter* const adapter = adapter_.get()) adapter->doNotification(id, key);
+  }
 
-  StreamAdapter& adapter_;
+  void kivOnUnbound() override {
+    if (StreamAdapter* const adapter = adapter_.get()) adapter->onZeroReferences();
+  }
+
+  StreamAdapterLink adapter_;
 };
 
 /// The classes that an entity's adapter and flow-out state derive from: those of its base entity, if it has any.

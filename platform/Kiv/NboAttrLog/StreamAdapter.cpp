@@ -12,8 +12,25 @@ StreamAdapter::StreamAdapter(Kiv_BitSet flags, Ptr<Out> const& out, PtrInterface
 }
 
 StreamAdapter::~StreamAdapter() {
+  releaseReactorLinks();
   // Only a derived constructor that throws leaves the adapter on its connection.
   if (mounted_.is_linked()) demuxer()->release(*this);
+}
+
+void StreamAdapter::releaseReactorLinks() {
+  for (StreamAdapterLink* link = std::exchange(reactorLinks_, nullptr); link; link = link->next_) {
+    link->adapter_ = nullptr;
+  }
+}
+
+StreamAdapterLink::StreamAdapterLink(StreamAdapter& adapter)
+    : adapter_(&adapter), next_(std::exchange(adapter.reactorLinks_, this)) {}
+
+StreamAdapterLink::~StreamAdapterLink() {
+  if (!adapter_) return;
+  StreamAdapterLink** place = &adapter_->reactorLinks_;
+  while (*place != this) place = &(*place)->next_;
+  *place = next_;
 }
 
 void StreamAdapter::flagsIs(Kiv_BitSet flags) {

@@ -13,6 +13,8 @@
 #pragma GCC visibility push(default)
 namespace Kiv {
 
+class StreamAdapterLink;
+
 class StreamAdapter : public PtrInterface {
  public:
   using In = NboAttrLog::In;
@@ -153,6 +155,9 @@ class StreamAdapter : public PtrInterface {
 
   [[noreturn]] void doThrowReadOnly(char const* attrName) const;
 
+  /// Clears the links of the reactors that work for this adapter, before any part of it is gone.
+  void releaseReactorLinks();
+
   /// Keeps the connection from holding a removed child alive.
   static void doFixChildFlags(StreamAdapter& child) { child.isWeakReferenceIs(true); }
 
@@ -187,6 +192,7 @@ class StreamAdapter : public PtrInterface {
 
  private:
   friend class NboAttrLog::Demuxer;
+  friend class StreamAdapterLink;
 
   using Link = boost::intrusive::list_member_hook<boost::intrusive::link_mode<boost::intrusive::auto_unlink>>;
   using IndexLink = boost::intrusive::unordered_set_member_hook<>;
@@ -205,6 +211,26 @@ class StreamAdapter : public PtrInterface {
   bool isAnnounced_ = false;
   Link mounted_;  ///< In the demultiplexer's list of the adapters it owns.
   Link queued_;   ///< In its queue, while there is a flow-out state.
+  StreamAdapterLink* reactorLinks_ = nullptr;
+};
+
+/// What a stream reactor knows of its adapter. A caller may hold the reactor longer than the adapter lives, so the
+/// adapter's death clears the link, and the reactor then does nothing.
+class StreamAdapterLink {
+ public:
+  explicit StreamAdapterLink(StreamAdapter& adapter);
+  ~StreamAdapterLink();
+  StreamAdapterLink(StreamAdapterLink const&) = delete;
+  StreamAdapterLink& operator=(StreamAdapterLink const&) = delete;
+
+  /// Null once the adapter is dead.
+  StreamAdapter* get() const { return adapter_; }
+
+ private:
+  friend class StreamAdapter;
+
+  StreamAdapter* adapter_;
+  StreamAdapterLink* next_;  ///< The adapter's next reactor; there is seldom more than one.
 };
 
 }  // namespace Kiv

@@ -70,6 +70,36 @@ TEST_F(AdapterLife, HearsNothingWhileSwitchedOffOrAZombie) {
   EXPECT_THAT(told(wire), ElementsAre("+on", "+revived"));
 }
 
+TEST(AdapterReactor, DoesNothingOnceItsAdapterHasDied) {
+  Wire wire;
+  auto const dir = clearResponseDirFactory("dir");
+  wire.end->publish(dir);
+  wire.sent();
+  using Reactor = ClearResponseDir::NotifieeConst;
+  auto adapter = wire.adapter(dir);
+  // Its own reactor, as anyone may find it, and one made for it that keeps listening to the entity.
+  Kiv::Ptr<Reactor> const own =
+      static_cast<Reactor*>(dir->notifieeList().findStreamReactor([](auto const&) { return true; }));
+  Kiv::Ptr<Reactor> const made = static_cast<Reactor*>(
+      ClearResponseDir::KivNboAttrLogSa::KivNboAttrLogSaAdapter_::KivNboAttrLogSaAdapter_Is(*adapter).get());
+  made->notifierIs(dir);
+  ASSERT_EQ(own->kivReactor(), adapter.get());
+  ASSERT_EQ(made->kivReactor(), adapter.get());
+
+  dir->kivNboAttrLogSaDel(wire.end->out());
+  adapter = nullptr;
+  EXPECT_EQ(own->kivReactor(), nullptr);
+  EXPECT_EQ(made->kivReactor(), nullptr);
+  for (Reactor* const reactor : {own.get(), made.get()}) {
+    reactor->onBgpPeerClearResponse("direct");
+    reactor->onNotificationException();
+  }
+  dir->bgpPeerClearResponseIs("changed", true);
+  EXPECT_FALSE(dir->kivNboAttrLogSa(wire.end->out()));
+  EXPECT_THAT(wire.sent(), IsEmpty());
+  EXPECT_THAT(wire.errors, IsEmpty());
+}
+
 TEST(AdapterRemount, TakesTheWholeTreeOffTheOldOutput) {
   auto const dir = vrfConfigDirFactory("bgp");
   auto const range = dir->vrfConfigIs("red")->listenRangeIs("servers");
