@@ -72,7 +72,7 @@ Ptr<StreamAdapter> Adapter::attachChild(Row const& row, Kiv_BitSet flags, Entity
   return adapter;
 }
 
-/// Returns false when the child has to wait for an entity id.
+/// Returns false when the child has to wait for an entity id. A child that fits no frame is left out of a pass.
 bool Adapter::announceChild(Row const& row, void const* key, Entity& child) {
   Ptr<StreamAdapter> adapter;
   for (int triesLeft = attachmentTries; !adapter;) {
@@ -85,8 +85,15 @@ bool Adapter::announceChild(Row const& row, void const* key, Entity& child) {
       return false;
     } catch (AttrLogRecordException const&) {
       if (--triesLeft > 0) continue;
-      markDirty(row, key);
-      throw;
+      if (!state() || !flags_.has(Kiv_BitSet::handlingScheduledFlowOut)) {
+        // Whoever made the change hears of it, and the next pass tries once more.
+        markDirty(row, key);
+        throw;
+      }
+      // It will never fit a frame, and a child that stayed owed would hold up all that comes behind it. The child
+      // stays unannounced; the refusal is reported once the pass is over.
+      state()->refusal.keep();
+      return true;
     }
   }
   doFixChildFlags(*adapter);

@@ -188,6 +188,26 @@ TEST(PeerGroupStream, AGroupMadeAgainUnderBackPressureKeepsNothingOfTheOldOne) {
   EXPECT_FALSE(old->parent());
 }
 
+TEST(PeerGroupStream, AGroupWhoseNameFitsNoFrameIsReportedOnceAndTheOthersArrive) {
+  auto const source = BgpGroup::configDirFactory("groups");
+  auto const replica = BgpGroup::configDirFactory("groups");
+  auto const expected = BgpGroup::configDirFactory("groups");
+  source->configIs(std::string(2 << 20, 'x'));
+  for (char const* name : {"g1", "g2", "g3", "g4", "g5", "g6"}) {
+    for (auto const& dir : {source, expected}) dir->configIs(name)->vrfNameIs("red");
+  }
+  Kiv::NboAttrLog::MemoryPair link;
+  std::vector<std::string> errors;
+  link.a->errorHandlerIs([&](std::exception const& error, std::string const&) { errors.push_back(error.what()); });
+  link.a->publish(source);
+  link.b->receive(replica);
+  link.settle();
+  link.settle();
+  EXPECT_EQ(firstDifference(expected, replica), "");
+  EXPECT_THAT(errors, ElementsAre(HasSubstr("attribute 258 exceeds")));
+  EXPECT_FALSE(link.a->wantsWrite());
+}
+
 TEST(PeerGroupStream, AStaleReplicaIsBroughtUpToDateInPlace) {
   auto const source = BgpGroup::configDirFactory("groups");
   auto const replica = BgpGroup::configDirFactory("groups");

@@ -10,6 +10,7 @@
 
 #include <BgpCommon/Bgp>
 #include <csignal>
+#include <functional>
 
 namespace {
 
@@ -104,6 +105,54 @@ TEST(ConfigTree, ChildrenMadeAnewWithoutRoomKeepNothingOfTheirFormerSelves) {
 
   EXPECT_EQ(firstDifference(source, replica), "");
   for (auto const& child : formerChildren) EXPECT_FALSE(child->parent()) << child->fullName();
+}
+
+TEST(ConfigTree, AChildThatFitsNoFrameIsReportedOnceAndAllElseArrives) {
+  std::string const huge(2 << 20, 'x');
+  std::pair<char const*, std::function<void(Config&)>> const oversize[] = {
+      {"listenRange", [&](Config& vrf) { vrf.listenRangeIs(huge); }},
+      {"neighborConfig", [&](Config& vrf) { vrf.neighborConfigIs(PeerConfigKey::fromText(huge)); }},
+  };
+  enum When { firstTransfer, resend, addedWithoutRoom };
+  for (auto const& [attribute, addOversize] : oversize) {
+    for (When const when : {firstTransfer, resend, addedWithoutRoom}) {
+      SCOPED_TRACE(std::string(attribute) + ", case " + std::to_string(when));
+      auto const source = vrfConfigDirFactory("bgp");
+      auto const replica = vrfConfigDirFactory("bgp");
+      auto const red = source->vrfConfigIs("red");
+      if (when != addedWithoutRoom) addOversize(*red);
+      if (when == firstTransfer) configure(*red);
+      MemoryPair link;
+      std::vector<std::string> errors;
+      link.a->errorHandlerIs(
+          [&](std::exception const& error, std::string const&) { errors.push_back(error.what()); });
+      link.a->publish(source);
+      link.b->receive(replica);
+      link.settle();
+      auto const adapter = red->kivNboAttrLogSa(link.a->out());
+      if (when == resend) {
+        EXPECT_EQ(errors.size(), 1u);
+        errors.clear();
+        adapter->flagIs(Kiv::Kiv_BitSet::outputEnabled, false);
+        configure(*red);
+        adapter->flagIs(Kiv::Kiv_BitSet::outputEnabled, true);
+      } else if (when == addedWithoutRoom) {
+        link.a->out()->roomIs(0);
+        addOversize(*red);
+        configure(*red);
+        link.a->out()->roomIs({});
+      }
+      link.settle();
+      link.settle();
+
+      auto const expected = vrfConfigDirFactory("bgp");
+      configure(*expected->vrfConfigIs("red"));
+      EXPECT_EQ(firstDifference(expected, replica), "");
+      EXPECT_THAT(errors, ElementsAre(testing::HasSubstr(" exceeds 1048576 bytes")));
+      EXPECT_FALSE(adapter->flowOut());
+      EXPECT_FALSE(link.a->wantsWrite());
+    }
+  }
 }
 
 TEST(ConfigTree, AWritableReplicasChildrenTravelBack) {

@@ -105,7 +105,7 @@ TEST_F(ChildWriter, LetsAChildWaitForAnEntityIdAndTheEndMarkerForTheChild) {
   EXPECT_THAT(wire.errors, IsEmpty());
 }
 
-TEST_F(ChildWriter, GivesUpAnAnnouncementThatKeepsFailingAndLeavesItOwed) {
+TEST_F(ChildWriter, GivesUpAnAnnouncementThatKeepsFailingAndTheNextPassLeavesItOut) {
   Kiv::Name const huge = std::string(Kiv::NboAttrLog::maxFrameBytes, 'x');
   auto const child = dir->newClearRequestDir(huge);
   auto const childAdapter = child->kivNboAttrLogSaIs({}, 1, wire.end->out(), nullptr);
@@ -113,10 +113,14 @@ TEST_F(ChildWriter, GivesUpAnAnnouncementThatKeepsFailingAndLeavesItOwed) {
   EXPECT_FALSE(childAdapter->flags().has(Kiv_BitSet::announcing));
   ASSERT_TRUE(adapter->flowOut());
   EXPECT_TRUE(adapter->flowOut()->kivIsClearRequestDirDirtyDel(huge));
+  adapter->flowOut()->kivIsClearRequestDirDirtyIs(huge, true);
 
   child->bgpPeerClearRequestIs("unheard", request);
   dir->clearRequestDirIs("red");
   EXPECT_THAT(told(wire), ElementsAre("+red", "begin", "end"));
+  EXPECT_THAT(wire.errors, ElementsAre(HasSubstr("attribute 258 exceeds")));
+  EXPECT_FALSE(adapter->flowOut());
+  EXPECT_FALSE(wire.end->wantsWrite());
 }
 
 TEST(ChildReplacement, UnderBackPressureLeavesNothingOfTheOldChild) {
