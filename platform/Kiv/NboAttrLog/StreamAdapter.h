@@ -69,7 +69,7 @@ class StreamAdapter : public PtrInterface {
   void doEntityIdIs(EntityId id);
 
   Ptr<NboAttrLog::FlowOut> const& flowOut() const { return flowOut_; }
-  bool handlingFlowInFor(AttributeId id) const { return flowIn_.aid() == id; }
+  bool handlingFlowInFor(AttributeId id) const { return flowIn_.isBoundTo(id); }
 
   SyncMode syncMode() const { return syncMode_; }
   virtual void syncModeIs(SyncMode mode) { syncMode_ = mode; }

@@ -170,14 +170,23 @@ TEST_F(PeerAddPathStream, AbortAndUnknownMarkersRemoveNothingAndKeepTheMarks) {
   EXPECT_THAT(sentInTheEnd(), IsEmpty());
 }
 
-TEST_F(PeerAddPathStream, CompletedStringEndsTheFlowInOfAMapButNotItsSweep) {
+TEST_F(PeerAddPathStream, StringsBetweenAMapsMarkersLeaveItBoundUntilItsEnd) {
   deliver(apSend, Marker::begin);
   deliver(apSendEvpn, Marker::begin);
+  deliver(description, encoded(0u, false, Kiv::String("te")));
+  EXPECT_TRUE(adapter->handlingFlowInFor(description));
+  deliver(description, encoded(2u, true, Kiv::String("xt")));
+  deliver(description, encoded(0u, true, Kiv::String("whole")));
+  deliver(description, encoded(9u, true, Kiv::String("stray")));
+  EXPECT_THAT(errors(), ElementsAre("a chunk does not continue its string"));
+  EXPECT_EQ(peer->description(), "whole");
+  EXPECT_FALSE(adapter->handlingFlowInFor(description));
   EXPECT_TRUE(adapter->handlingFlowInFor(apSend));
-  deliver(description, encoded(0u, true, Kiv::String("text")));
-  EXPECT_FALSE(adapter->handlingFlowInFor(apSend));
 
+  // As a hook would, during the rest of the resend.
+  peer->apSendDel(appEcmp);
   deliver(apSend, Marker::end);
+  EXPECT_FALSE(adapter->handlingFlowInFor(apSend));
   EXPECT_THAT(keys(), IsEmpty());
   EXPECT_THAT(sentInTheEnd(), IsEmpty());
 }

@@ -188,6 +188,19 @@ TEST_F(PeerStringReader, InterruptedStringIsDroppedAndCannotBeContinued) {
   }
 }
 
+TEST_F(PeerStringReader, StringGoesOnAcrossTheMarkersOfAMapThatIsBoundMeanwhile) {
+  deliver(description, chunk(0, more, "ab"));
+  deliver(apSend, Marker::begin);
+  EXPECT_TRUE(adapter->handlingFlowInFor(apSend));
+  EXPECT_TRUE(adapter->handlingFlowInFor(description));
+  deliver(apSend, Marker::end);
+  EXPECT_FALSE(adapter->handlingFlowInFor(apSend));
+
+  deliver(description, chunk(2, last, "c"));
+  EXPECT_EQ(peer->description(), "abc");
+  EXPECT_FALSE(adapter->handlingFlowInFor(description));
+}
+
 TEST_F(PeerStringReader, HookThatThrowsLeavesNoTransferBehind) {
   {
     Listener const failing(peer, [](auto const&) { throw std::runtime_error("hook"); });
