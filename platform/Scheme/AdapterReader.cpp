@@ -77,6 +77,12 @@ inline void Adapter::readValue(Row const& row, Reading const& record) {
   KivType const& type = *row.attr.valueType;
   Value const value(type, record.in);
   if (type.valueOps->check) type.valueOps->check(type, value.raw());
+  // The peer's setter has already had its effects sent as records of their own. Brought about again here, they
+  // would go back to a publisher, or stop at a read-only replica's first refused change.
+  if (row.trigger && record.applying && *static_cast<bool const*>(value.raw())) {
+    throw AttrLogRecordException(std::string(row.attr.name) + " of " + kivNotifierEntity()->fullName().stdString() +
+                                 " arrived as true; a trigger travels only as false");
+  }
   if (type.isObject()) tellParent();
   record.applying ? store(row, nullptr, value.raw()) : writePresentState(row, nullptr);
 }

@@ -25,7 +25,7 @@ struct Row {
   Kind kind = Kind::framework;
   bool inherited = false;  ///< Declared by a base type, which also serves it.
   bool listed = true;      ///< Part of the descriptor.
-  bool trigger = false;    ///< A flag that is always sent as false.
+  bool trigger = false;    ///< A flag that is always sent as false, and refused when it arrives as true.
 
   /// The rank among the streamed attributes, from 0.
   U16 position = 0;

@@ -213,6 +213,39 @@ TEST_F(ConfigReader, ABadRecordRaisesAndChangesNothingAndTheNextOneApplies) {
   EXPECT_EQ(firstDifference(configFactory("red"), replica), "");
 }
 
+// The publisher's clean-up arrives as its removals. Run again here, it would send them back from a writable
+// replica, and stop a read-only one at its first refused change.
+TEST_F(ConfigReader, ACleanUpTriggeredByThePeerIsRefusedOnEitherMountAndChangesNothing) {
+  for (Access const access : {Access::readOnly, Access::writable}) {
+    SCOPED_TRACE(access == Access::readOnly ? "read-only" : "writable");
+    auto const config = configFactory("default");
+    Wire peer;
+    Kiv::EntityId const configId = peer.mount(config, access);
+    auto const send = [&](Kiv::AttributeId attribute, std::string const& body) {
+      peer.deliver({configId, attribute}, body);
+    };
+    send(286, encoded(neighbor, peer.newId()));
+    send(261, encoded(Kiv::String("spines"), peer.newId()));
+    send(288, encoded(Network(prefix)));
+    send(485, encoded(U64(1), true));
+    Listener heard(config);
+
+    send(454, encoded(true));
+    EXPECT_THAT(std::exchange(peer.errors, {}),
+                ElementsAre(HasSubstr("cleanupCollAttrs of " + config->fullName().stdString())));
+    EXPECT_TRUE(config->neighborConfigHas(neighbor));
+    EXPECT_TRUE(config->listenRangeHas("spines"));
+    EXPECT_TRUE(config->networkListHas(prefix));
+    EXPECT_TRUE(config->routeTargetImportHas(1));
+    EXPECT_FALSE(config->cleanupCollAttrs());
+
+    send(454, encoded(false));
+    EXPECT_THAT(peer.errors, IsEmpty());
+    EXPECT_THAT(heard.heard(), IsEmpty());
+    EXPECT_THAT(peer.sent(), IsEmpty());
+  }
+}
+
 TEST_F(ConfigReader, ARecordCutShortAtAnyByteRaisesAndChangesNothing) {
   Redistribute ospf(Routing::RouteProto::ospf);
   ospf.routeMap = "in";
