@@ -76,6 +76,7 @@ void Connection::publish(Ptr<Entity> const& entity, Access access) {
   Kiv_BitSet const flags = mountFlags(access, Kiv_BitSet::remoteReadOnly);
   Ptr<StreamAdapter> const adapter = valid(entity).kivNboAttrLogSaIs(flags, 1, out_, nullptr);
   adapter->flagIs(Kiv_BitSet::remoteReadOnly, access == Access::readOnly);
+  adapter->markMountRoot();
   adapter->doSerializeOrphan();
   adapter->sendSyncMode(SyncMode::resyncing);
   for (auto* const list : {&published_, &syncing_}) {
@@ -191,7 +192,9 @@ void Connection::applyOrphan() {
   }
   Mount const mount = isNew ? received_.emplace_back(Mount{fresh, entityHandlerAccess_}) : *known;
   Kiv_BitSet const flags = mountFlags(mount.access, Kiv_BitSet::readOnly);
-  mount.root->kivNboAttrLogSaIs(flags, 1, out_, nullptr)->doEntityIdIs(id);
+  Ptr<StreamAdapter> const adapter = mount.root->kivNboAttrLogSaIs(flags, 1, out_, nullptr);
+  adapter->markMountRoot();
+  adapter->doEntityIdIs(id);
   if (isNew) EntityHandler{entityHandler_}(fresh);
 }
 

@@ -79,6 +79,23 @@ bool Demuxer::checkEphemeralEntityDeletion(Entity const* existing, EntityId id, 
   return true;
 }
 
+void Demuxer::checkAnnouncedIdIsFree(EntityId id, Entity const* present) {
+  StreamAdapter const* const holder = find(id);
+  Entity const* const held = holder ? holder->kivNotifierEntity() : nullptr;
+  if (!held || held == present || !isInPlace(*held)) return;
+  throw AttrLogRecordException("a child is announced under an id that another entity holds");
+}
+
+/// Up from a removed entity there is no parent, and up from one below it whose id has passed on, no adapter.
+bool Demuxer::isInPlace(Entity const& entity) const {
+  for (Ptr<Entity const> step = &entity; step; step = step->parent()) {
+    Ptr<StreamAdapter> const adapter = step->kivNboAttrLogSa(out_);
+    if (!adapter) return false;
+    if (adapter->isMountRoot()) return true;
+  }
+  return false;
+}
+
 EntityId Demuxer::referenceTo(Entity const& target) {
   Ptr<StreamAdapter> const adapter = target.kivNboAttrLogSa(out_);
   if (adapter && adapter->isAnnounced()) return adapter->entityId();

@@ -62,6 +62,11 @@ class Demuxer {
   /// child of the same key. With `raise`, that is reported by `NameInUseException`.
   bool checkEphemeralEntityDeletion(Entity const* existing, EntityId id, bool raise) const;
 
+  /// Raises `AttrLogRecordException` when another entity than `present` holds `id` and is still in place: it lies
+  /// below a root that the connection publishes or receives. The id of one that has died, or was removed here with
+  /// or without the entities below it, may pass to the one announced.
+  void checkAnnouncedIdIsFree(EntityId id, Entity const* present);
+
   /// What the record being written calls `target`. That is the null id until the target is announced, and then the
   /// record's attribute is sent again.
   EntityId referenceTo(Entity const& target);
@@ -101,6 +106,7 @@ class Demuxer {
   static constexpr std::size_t firstBucketCount = 16;
 
   StreamAdapter* find(EntityId id);
+  bool isInPlace(Entity const& entity) const;
   void adopt(StreamAdapter& adapter);
   void release(StreamAdapter& adapter);
   void bind(StreamAdapter& adapter, EntityId id);

@@ -86,7 +86,7 @@ void StreamAdapter::doRemountSelf(Ptr<Out> const& out) {
   if (demuxer()) demuxer()->release(*this);
   flowIn_ = {};
   syncMode_ = SyncMode::unsynced;
-  publishing_ = isAnnounced_ = false;
+  publishing_ = isAnnounced_ = isMountRoot_ = false;
   flags_.set(Kiv_BitSet::silenced, false);
   out_ = target;
   if (demuxer()) demuxer()->adopt(*this);

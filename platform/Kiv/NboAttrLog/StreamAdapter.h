@@ -62,6 +62,10 @@ class StreamAdapter : public PtrInterface {
   bool isAnnounced() const { return isAnnounced_; }
   void markAnnounced();
 
+  /// Whether the connection publishes or receives the entity itself, rather than as someone's child.
+  bool isMountRoot() const { return isMountRoot_; }
+  void markMountRoot() { isMountRoot_ = true; }
+
   /// Takes a new id unless it has one; raises `EntityIdUnavailableException` when there is none left.
   EntityId doAssignEntityId() { return entityId_ ? entityId_ : assignNewEntityId(); }
 
@@ -209,6 +213,7 @@ class StreamAdapter : public PtrInterface {
   SyncMode syncMode_ = SyncMode::unsynced;
   bool publishing_ = false;
   bool isAnnounced_ = false;
+  bool isMountRoot_ = false;
   Link mounted_;  ///< In the demultiplexer's list of the adapters it owns.
   Link queued_;   ///< In its queue, while there is a flow-out state.
   StreamAdapterLink* reactorLinks_ = nullptr;

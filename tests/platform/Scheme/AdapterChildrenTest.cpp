@@ -227,6 +227,37 @@ TEST_F(ChildReader, PassesAnIdFromAChildThatWasRemovedHereToItsSuccessor) {
   EXPECT_THAT(told(wire), ElementsAre("-red"));
 }
 
+TEST_F(ChildReader, RefusesAnIdThatAnEntityInPlaceHoldsAndChangesNothing) {
+  EntityId const red = announce("red");
+  EntityId const blue = announce("blue");
+  post(red, "1");
+  post(blue, "2");
+  auto const other = vrfClearRequestDirFactory("other");
+  EntityId const otherId = wire.mount(other);
+  EntityId const cousin = wire.newId();
+  wire.deliver({otherId, membersId}, encoded(Kiv::String("cousin"), cousin));
+  Listener listener(dir);
+
+  // A sibling, another root, and a child of that root; under the key of a child that is here and of one that is
+  // not.
+  for (EntityId const taken : {blue, otherId, cousin}) {
+    for (Kiv::String const name : {"red", "green"}) {
+      set(name, taken);
+      EXPECT_THAT(std::exchange(wire.errors, {}), ElementsAre(HasSubstr("an id that another entity holds")))
+          << name << " under " << taken.number();
+    }
+  }
+  EXPECT_THAT(listener.heard(), IsEmpty());
+  post(red, "3");
+  post(blue, "4");
+  wire.deliver({cousin, membersId}, encoded(Kiv::String("5"), request));
+  EXPECT_EQ(names(), (Keys{"red", "blue"}));
+  EXPECT_EQ(requestsOf("red"), (Keys{"1", "3"}));
+  EXPECT_EQ(requestsOf("blue"), (Keys{"2", "4"}));
+  EXPECT_EQ(keysOf(Kiv::valid(other->clearRequestDir("cousin")).bgpPeerClearRequest()), Keys{"5"});
+  EXPECT_THAT(told(wire), IsEmpty());
+}
+
 TEST(ChildArrival, IsToldToTheMountsParentWhichMayThrow) {
   struct Parent : Kiv::PtrInterface {
     void kivRecordArrivedIs(bool) override { throw std::runtime_error("told"); }
