@@ -269,4 +269,24 @@ TEST_F(ConfigReader, ARecordCutShortAtAnyByteRaisesAndChangesNothing) {
   }
 }
 
+TEST(ConfigUnderADir, AChildRemovedHereAndAnnouncedAgainPassesTheIdsBelowIt) {
+  // The peer has not heard of the removal, so it announces the VRF under its id again, and its neighbor too.
+  auto const dir = vrfConfigDirFactory("bgp");
+  Wire wire;
+  Kiv::EntityId const dirId = wire.mount(dir);
+  Kiv::EntityId const vrfId = wire.newId();
+  Kiv::EntityId const peerId = wire.newId();
+  auto const announce = [&] {
+    wire.deliver({dirId, 258}, encoded(Kiv::String("red"), vrfId));
+    wire.deliver({vrfId, 286}, encoded(neighbor, peerId));
+  };
+  announce();
+  auto const removed = dir->vrfConfigDel("red");
+  announce();
+  wire.deliver({peerId, 259}, encoded(Wirl::AutonomousSystem(64512)));
+  EXPECT_THAT(wire.errors, IsEmpty());
+  EXPECT_EQ(Kiv::valid(Kiv::valid(dir->vrfConfig("red")).neighborConfig(neighbor)).asNumber(), 64512u);
+  EXPECT_EQ(Kiv::valid(removed->neighborConfig(neighbor)).asNumber(), 0u);
+}
+
 }  // namespace
