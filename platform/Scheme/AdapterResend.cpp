@@ -83,7 +83,8 @@ bool Adapter::serializeCollection(Row const& row) {
     return true;
   }
   if (owed->owes(row) && !(owed->kivDataBits() & DirtyState::skipWalk) && !walk(*owed, row)) return false;
-  if (owed->attrId() != row.id()) return true;
+  // Called on its own, while the state serves another attribute, it finishes all the same: whatever it returns
+  // must be true of the collection.
   endWalk(*owed, row);
   return drain(*owed, row);
 }

@@ -141,6 +141,25 @@ TEST_F(PeerAddPathStream, WithoutFlowOutStateTheWholeMapGoesOutWithoutMarkers) {
   EXPECT_THAT(keyed(wire.sent()), ElementsAre("546 any", "546 ecmp", "546 backup"));
 }
 
+TEST_F(PeerAddPathStream, CalledOnItsOwnWhileTheStateServesAnotherAttributeItSaysDoneOnlyWhenItIs) {
+  auto const callOnItsOwn = [&](std::optional<std::size_t> room) {
+    adapter->flowOut()->attrIdIs(weight);
+    wire.roomIs(room);
+    bool const done = adapter->kivHandleApSendSerializeColl();
+    EXPECT_EQ(done, !adapter->flowOut() || !adapter->flowOut()->hasDirtyAttributes());
+    return done;
+  };
+  oweWalk();
+  EXPECT_FALSE(callOnItsOwn(0));
+  EXPECT_TRUE(callOnItsOwn(std::nullopt));
+  EXPECT_THAT(keyed(sentSoFar()), ElementsAre("begin 546", "546 any", "546 ecmp", "546 backup", "end 546"));
+
+  // In sync, with a key held back.
+  peer->apSendDel(appEcmp);
+  EXPECT_TRUE(callOnItsOwn(std::nullopt));
+  EXPECT_THAT(keyed(sentSoFar()), ElementsAre("-546 ecmp"));
+}
+
 TEST_F(PeerAddPathStream, EndMarkerSilentlyRemovesWhatItsMapDidNotGetAgain) {
   wire.roomIs(std::nullopt);
   peer->apSendEvpnIs(element(appAny));
