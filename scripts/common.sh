@@ -24,10 +24,16 @@ emulator_i386() {
   /lib/ld-linux.so.2 --version &>/dev/null || echo qemu-i386
 }
 
-# build PRESET TARGET [CMAKE_OPTION...]: builds into build/PRESET.
+# build PRESET TARGET [CMAKE_OPTION...]: builds into build/PRESET, with the tests unless an option says
+# -DBGP_TESTS=OFF. Scripts share a build directory, so each one makes that choice afresh.
 build() {
-  local options=("${@:3}")
-  need g++ cmake ninja-build libboost-dev libgtest-dev libgmock-dev pkg-config
+  local options=(-DBGP_TESTS=ON "${@:3}") tests=ON option
+  for option in "${options[@]}"; do
+    [[ $option != -DBGP_TESTS=* ]] || tests=${option#*=}
+  done
+  local packages=(g++ cmake ninja-build libboost-dev pkg-config)
+  [[ $tests == OFF ]] || packages+=(libgtest-dev libgmock-dev)
+  need "${packages[@]}"
   case $1 in
     asan | fuzz) need clang libclang-rt-dev ;;
     i386)
