@@ -2,7 +2,8 @@
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
-# need PACKAGE...: installs the Debian packages that are missing. Elsewhere it only says what is needed.
+# need PACKAGE...: installs the Debian packages that are missing. Elsewhere, or for a user who can neither install
+# them nor become root, it only says what is needed.
 need() {
   if ! command -v dpkg-query >/dev/null || ! command -v apt-get >/dev/null; then
     echo "This needs your system's counterparts of these Debian packages: $*" >&2
@@ -13,10 +14,24 @@ need() {
     [[ $(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null) == installed ]] || missing+=("$package")
   done
   ((${#missing[@]})) || return 0
-  ((EUID == 0)) || sudo=(sudo)
+  if ((EUID != 0)); then
+    if ! command -v sudo >/dev/null; then
+      echo "This needs these Debian packages; install them as root: apt-get install ${missing[*]}" >&2
+      exit 1
+    fi
+    sudo=(sudo)
+  fi
+  # The package manager's output is kept for when it fails; otherwise it would bury the build's.
+  local log=build/install.log
+  mkdir -p build
   echo "Installing ${missing[*]}" >&2
-  "${sudo[@]}" apt-get update -qq >&2
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
+  if ! { "${sudo[@]}" apt-get update -qq &&
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"; } \
+    >"$log" 2>&1; then
+    cat "$log" >&2
+    echo "Installing ${missing[*]} failed; the output above is in $log" >&2
+    exit 1
+  fi
 }
 
 # Prints the program that runs 32-bit x86 programs here, or nothing if the kernel does. Needs the 32-bit C library.
