@@ -46,7 +46,8 @@ build() {
   for option in "${options[@]}"; do
     [[ $option != -DBGP_TESTS=* ]] || tests=${option#*=}
   done
-  local packages=(g++ cmake ninja-build libboost-dev pkg-config)
+  # make is for the projects that link the installed package: CMake builds with it when no generator is named.
+  local packages=(g++ cmake ninja-build make libboost-dev pkg-config)
   [[ $tests == OFF ]] || packages+=(libgtest-dev libgmock-dev)
   need "${packages[@]}"
   case $1 in
