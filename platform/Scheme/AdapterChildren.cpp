@@ -126,7 +126,8 @@ void Adapter::readChild(Row const& row, Reading const& record) {
   Announcement const announced{row, key, demuxer()->nextAnnouncedId(record.in), record.in};
   if (announced.id == entityId()) throw AttrLogRecordException("a child is announced under its parent's id");
   // Before anything is replaced, so that a refused announcement changes nothing.
-  demuxer()->checkAnnouncedIdIsFree(announced.id, kivNotifierEntity() ? childOf(row, key) : nullptr);
+  demuxer()->checkAnnouncedIdIsFree(announced.id,
+                                    [&] { return kivNotifierEntity() ? childOf(row, key) : nullptr; });
   announced_ = &announced;
   ScopeExit const done([this] { announced_ = nullptr; });
   applyChild(announced, args, *entity);

@@ -71,13 +71,13 @@ void Wire::deliverMarker(Kiv::EntityId entity, Kiv::AttributeId id, Marker type)
   deliver({entity, Log::LogAttr::transactionMarker}, encoded(id, type, 0u));
 }
 
-Kiv::EntityId Wire::mount(Kiv::Ptr<Kiv::Entity> const& replica, Access access) {
+Kiv::EntityId Wire::mount(Kiv::Ptr<Kiv::Entity> const& replica, Access access, Kiv::EntityId id) {
   // A publisher's own orphan record, with the id that ends it replaced.
   Wire publisher;
   publisher.roomIs(0);
   publisher.end->publish(replica);
   Record orphan = publisher.sent().at(0);
-  Kiv::EntityId const id = newId();
+  if (!id) id = newId();
   orphan.body.replace(orphan.body.size() - sizeof id, sizeof id, encoded(id));
 
   end->receive(replica, access);

@@ -62,8 +62,10 @@ class Wire {
   void deliver(MsgHeader const& header, std::string const& body = {});
   void deliverMarker(Kiv::EntityId entity, Kiv::AttributeId id, Marker type);
 
-  /// Announces `replica` as a publisher would, but sends none of its state. Returns its id.
-  Kiv::EntityId mount(Kiv::Ptr<Kiv::Entity> const& replica, Access access = Access::writable);
+  /// Announces `replica` as a publisher would, under `id` or a new one, but sends none of its state. Returns its
+  /// id.
+  Kiv::EntityId mount(Kiv::Ptr<Kiv::Entity> const& replica, Access access = Access::writable,
+                      Kiv::EntityId id = {});
 
   /// An id for the next entity that the test announces.
   Kiv::EntityId newId() { return Kiv::EntityId::of(lastId_ += 2); }

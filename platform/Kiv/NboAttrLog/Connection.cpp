@@ -190,6 +190,7 @@ void Connection::applyOrphan() {
     throwRangeException(std::string("the peer publishes a ") + type.name + ' ' + fresh->fullName().stdString() +
                         ", for which there is no replica");
   }
+  demuxer_->checkAnnouncedIdIsFree(id, [&] { return isNew ? nullptr : known->root.get(); });
   Mount const mount = isNew ? received_.emplace_back(Mount{fresh, entityHandlerAccess_}) : *known;
   Kiv_BitSet const flags = mountFlags(mount.access, Kiv_BitSet::readOnly);
   Ptr<StreamAdapter> const adapter = mount.root->kivNboAttrLogSaIs(flags, 1, out_, nullptr);

@@ -79,11 +79,8 @@ bool Demuxer::checkEphemeralEntityDeletion(Entity const* existing, EntityId id, 
   return true;
 }
 
-void Demuxer::checkAnnouncedIdIsFree(EntityId id, Entity const* present) {
-  StreamAdapter const* const holder = find(id);
-  Entity const* const held = holder ? holder->kivNotifierEntity() : nullptr;
-  if (!held || held == present || !isInPlace(*held)) return;
-  throw AttrLogRecordException("a child is announced under an id that another entity holds");
+void Demuxer::refuseAnnouncedId() {
+  throw AttrLogRecordException("an entity is announced under an id that another entity holds");
 }
 
 /// Up from a removed entity there is no parent, and up from one below it whose id has passed on, no adapter.

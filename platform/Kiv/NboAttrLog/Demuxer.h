@@ -65,7 +65,13 @@ class Demuxer {
   /// Raises `AttrLogRecordException` when another entity than `present` holds `id` and is still in place: it lies
   /// below a root that the connection publishes or receives. The id of one that has died, or was removed here with
   /// or without the entities below it, may pass to the one announced.
-  void checkAnnouncedIdIsFree(EntityId id, Entity const* present);
+  /// `present` gives that entity; it is asked only when the id is held, since most announcements bring a new one.
+  template <class Present>
+  void checkAnnouncedIdIsFree(EntityId id, Present present) {
+    StreamAdapter const* const holder = find(id);
+    Entity const* const held = holder ? holder->kivNotifierEntity() : nullptr;
+    if (held && held != present() && isInPlace(*held)) refuseAnnouncedId();
+  }
 
   /// What the record being written calls `target`. That is the null id until the target is announced, and then the
   /// record's attribute is sent again.
@@ -107,6 +113,7 @@ class Demuxer {
 
   StreamAdapter* find(EntityId id);
   bool isInPlace(Entity const& entity) const;
+  [[noreturn]] static void refuseAnnouncedId();
   void adopt(StreamAdapter& adapter);
   void release(StreamAdapter& adapter);
   void bind(StreamAdapter& adapter, EntityId id);

@@ -247,6 +247,14 @@ TEST_F(ChildReader, RefusesAnIdThatAnEntityInPlaceHoldsAndChangesNothing) {
           << name << " under " << taken.number();
     }
   }
+  // A root, under any of them.
+  for (EntityId const taken : {red, otherId, cousin}) {
+    auto const late = vrfClearRequestDirFactory("late");
+    wire.mount(late, Access::writable, taken);
+    EXPECT_THAT(std::exchange(wire.errors, {}), ElementsAre(HasSubstr("an id that another entity holds")))
+        << "root under " << taken.number();
+    EXPECT_FALSE(late->kivNboAttrLogSa(wire.end->out()));
+  }
   EXPECT_THAT(listener.heard(), IsEmpty());
   post(red, "3");
   post(blue, "4");
