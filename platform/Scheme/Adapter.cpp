@@ -82,6 +82,7 @@ void Adapter::doSerializeOrphan() {
     out << id << TransactToken::commit;
   }
   markAnnounced();
+  markMountRoot();
   becomePublisher();
   doThis();
 }

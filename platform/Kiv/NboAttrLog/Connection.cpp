@@ -76,7 +76,6 @@ void Connection::publish(Ptr<Entity> const& entity, Access access) {
   Kiv_BitSet const flags = mountFlags(access, Kiv_BitSet::remoteReadOnly);
   Ptr<StreamAdapter> const adapter = valid(entity).kivNboAttrLogSaIs(flags, 1, out_, nullptr);
   adapter->flagIs(Kiv_BitSet::remoteReadOnly, access == Access::readOnly);
-  adapter->markMountRoot();
   adapter->doSerializeOrphan();
   adapter->sendSyncMode(SyncMode::resyncing);
   for (auto* const list : {&published_, &syncing_}) {

@@ -62,7 +62,7 @@ class StreamAdapter : public PtrInterface {
   bool isAnnounced() const { return isAnnounced_; }
   void markAnnounced();
 
-  /// Whether the connection publishes or receives the entity itself, rather than as someone's child.
+  /// Whether the entity was announced in an orphan record, by either end, rather than as someone's child.
   bool isMountRoot() const { return isMountRoot_; }
   void markMountRoot() { isMountRoot_ = true; }
 
