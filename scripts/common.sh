@@ -2,8 +2,8 @@
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
-# need PACKAGE...: installs the Debian packages that are missing. Elsewhere, or for a user who can neither install
-# them nor become root, it only says what is needed.
+# need PACKAGE...: installs the Debian packages that are missing. Elsewhere it only says what is needed; a user who can
+# neither install them nor become root is told what to install as root, and the script stops.
 need() {
   if ! command -v dpkg-query >/dev/null || ! command -v apt-get >/dev/null; then
     echo "This needs your system's counterparts of these Debian packages: $*" >&2
@@ -15,14 +15,15 @@ need() {
   done
   ((${#missing[@]})) || return 0
   if ((EUID != 0)); then
-    if ! command -v sudo >/dev/null; then
-      echo "This needs these Debian packages; install them as root: apt-get install ${missing[*]}" >&2
+    # Without a terminal sudo cannot ask for a password, and one that refuses the user would only fail later.
+    if ! command -v sudo >/dev/null || ! { sudo -n true 2>/dev/null || { [[ -t 0 ]] && sudo -v; }; }; then
+      echo "This needs these Debian packages; install them as root: apt-get update && apt-get install ${missing[*]}" >&2
       exit 1
     fi
     sudo=(sudo)
   fi
   # The package manager's output is kept for when it fails; otherwise it would bury the build's.
-  local log=build/install.log
+  local log=$PWD/build/install.log
   mkdir -p build
   echo "Installing ${missing[*]}" >&2
   if ! { "${sudo[@]}" apt-get update -qq &&
@@ -49,11 +50,15 @@ build() {
   # make is for the projects that link the installed package: CMake builds with it when no generator is named.
   local packages=(g++ cmake ninja-build make libboost-dev pkg-config)
   [[ $tests == OFF ]] || packages+=(libgtest-dev libgmock-dev)
+  case $1 in
+    asan | fuzz) packages+=(clang libclang-rt-dev) ;;
+    i386) packages+=(g++-multilib googletest) ;;
+  esac
+  # Asked for at once, so that a user who has to install them as root is told all of them in one go.
   need "${packages[@]}"
   case $1 in
-    asan | fuzz) need clang libclang-rt-dev ;;
     i386)
-      need g++-multilib googletest
+      # Whether the kernel runs them shows only once the 32-bit C library is there.
       [[ -z $(emulator_i386) ]] || need qemu-user
       options+=("-DCMAKE_CROSSCOMPILING_EMULATOR=$(emulator_i386)")
       ;;
