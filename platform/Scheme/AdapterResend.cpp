@@ -73,14 +73,17 @@ inline bool Adapter::resend(DirtyState& state, Row const& row) {
 
 bool Adapter::serializeCollection(Row const& row) {
   if (muted(row)) return false;
-  if (!takeOutput(row)) return true;
+  // Without output only what is owed is left: the changes made meanwhile are not even marked.
+  if (!takeOutput(row)) return !state() || (!state()->owes(row) && !state()->firstDirtyKey(row));
 
   Ptr<DirtyState> const owed = state();
   if (!owed) {
+    // A member that cannot go now is marked, and the rest still go.
+    bool allWent = true;
     for (Cursor it = row.collection(kivNotifierEntity()).first(*row.members); it; it.advance()) {
-      write(row, it.rawKey(), contentOf(row, *it.member()));
+      allWent = write(row, it.rawKey(), contentOf(row, *it.member())) && allWent;
     }
-    return true;
+    return allWent;
   }
   if (owed->owes(row) && !(owed->kivDataBits() & DirtyState::skipWalk) && !walk(*owed, row)) return false;
   // Called on its own, while the state serves another attribute, it finishes all the same: whatever it returns
