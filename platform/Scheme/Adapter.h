@@ -97,6 +97,7 @@ class Adapter : public StreamAdapter {
   void writeValue(Row const& row);
   bool sendOrMark(Row const& row, void const* key, auto send);
   bool writeRecord(AttributeId id, std::optional<U32> plainSize, auto writeBody);
+  bool writeChildRemoval(Row const& row);
 
   // AdapterResend.cpp
   AttributeId runPass(DirtyState& state, std::size_t position);

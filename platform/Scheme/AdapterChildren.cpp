@@ -72,7 +72,7 @@ Ptr<StreamAdapter> Adapter::attachChild(Row const& row, Kiv_BitSet flags, Entity
   return adapter;
 }
 
-/// Returns false when the child has to wait for an entity id. A child that fits no frame is left out of a pass.
+/// Returns false when the child has to wait for an entity id. A child whose announcement fits no frame is left out.
 bool Adapter::announceChild(Row const& row, void const* key, Entity& child) {
   Ptr<StreamAdapter> adapter;
   for (int triesLeft = attachmentTries; !adapter;) {
@@ -85,14 +85,12 @@ bool Adapter::announceChild(Row const& row, void const* key, Entity& child) {
       return false;
     } catch (AttrLogRecordException const&) {
       if (--triesLeft > 0) continue;
-      if (!state() || !flags_.has(Kiv_BitSet::handlingScheduledFlowOut)) {
-        // Whoever made the change hears of it, and the next pass tries once more.
-        markDirty(row, key);
-        throw;
-      }
-      // It will never fit a frame, and a child that stayed owed would hold up all that comes behind it. The child
-      // stays unannounced; the refusal is reported once the pass is over.
-      state()->refusal.keep();
+      // It will never fit a frame, and a child that stayed owed would hold up all that comes behind it. So it stays
+      // unannounced, and the connection's owner hears of it once. A single child that the peer holds is replaced
+      // by none, rather than left as it was.
+      if (!state()) demuxer()->createFlowOut(*this, DirtyState::pastLastAttribute);
+      state()->refuse();
+      if (row.kind == Kind::child) writeChildRemoval(row);
       return true;
     }
   }

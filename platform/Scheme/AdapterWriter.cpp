@@ -103,7 +103,7 @@ inline bool Adapter::writeRecord(AttributeId id, std::optional<U32> plainSize, a
 } catch (AttrLogRecordException const&) {
   if (!state() || !flags_.has(Kiv_BitSet::handlingScheduledFlowOut)) throw;
   // It will never fit a frame, and if it stayed owed it would hold up all that comes behind it.
-  state()->refusal.keep();
+  state()->refuse();
   return true;
 }
 
@@ -124,13 +124,17 @@ bool Adapter::write(Row const& row, void const* key, void const* content) {
 
   return sendOrMark(row, key, [&] {
     if (child) return announceChild(row, key, *child);
-    if (row.kind == Kind::child) return writeRecord(-row.id(), 0, [](Out&) {});
+    if (row.kind == Kind::child) return writeChildRemoval(row);
     return writeRecord(content ? row.id() : -row.id(), std::nullopt, [&](Out& out) {
       if (!content || !row.keyInValue || demuxer()->usesExternalConnection())
         row.attr.keyType->valueOps->encode(out, key);
       if (content) row.attr.valueType->valueOps->encode(out, content);
     });
   });
+}
+
+bool Adapter::writeChildRemoval(Row const& row) {
+  return writeRecord(-row.id(), 0, [](Out&) {});
 }
 
 bool Adapter::serializeText(Row const& row) {

@@ -148,12 +148,19 @@ void Demuxer::resumeFlowOuts(ErrorSink const& report) {
     runnable_.pop_front();
     waiting_.push_back(*adapter);
     if (!adapter->hasOutput()) continue;
+    Ptr<FlowOut> const state = adapter->flowOut_;
+    std::string const context = "sending " + adapter->kivNotifierEntity()->fullName().stdString();
     try {
-      Ptr<FlowOut> const state = adapter->flowOut_;
       if (runPass(*adapter)) schedule(*adapter);
-      state->refusal.rethrow();
     } catch (...) {
-      report("sending " + adapter->kivNotifierEntity()->fullName().stdString());
+      report(context);
+    }
+    for (std::exception_ptr const& refused : state->takeRefusals()) {
+      try {
+        std::rethrow_exception(refused);
+      } catch (...) {
+        report(context);
+      }
     }
   }
 }

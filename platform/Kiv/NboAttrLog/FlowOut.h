@@ -70,8 +70,10 @@ class FlowOut : public PtrInterface {
   /// The unsent rest of a string.
   Slot<ChunkIterator> valueIter;
 
-  /// Why the pass under way has left out a record. It is reported once the pass is over.
-  FirstError refusal;
+  /// Call inside a handler: keeps why a record was left out. The connection's owner hears of each after the next
+  /// pass.
+  void refuse() { refusals_.push_back(std::current_exception()); }
+  std::vector<std::exception_ptr> takeRefusals() { return std::exchange(refusals_, {}); }
 
   /// Gives up the paused transfer of `id`. If the peer has seen its beginning, it is owed an abort marker.
   void abortTransfer(AttributeId id);
@@ -91,6 +93,7 @@ class FlowOut : public PtrInterface {
   U8 dataBits_ = 0;
   bool awaitsResend_ = false;
   std::vector<AttributeId> pendingAborts_;
+  std::vector<std::exception_ptr> refusals_;
 };
 
 }  // namespace Kiv::NboAttrLog

@@ -109,18 +109,34 @@ TEST(ConfigTree, ChildrenMadeAnewWithoutRoomKeepNothingOfTheirFormerSelves) {
 
 TEST(ConfigTree, AChildThatFitsNoFrameIsReportedOnceAndAllElseArrives) {
   std::string const huge(2 << 20, 'x');
-  std::pair<char const*, std::function<void(Config&)>> const oversize[] = {
-      {"listenRange", [&](Config& vrf) { vrf.listenRangeIs(huge); }},
-      {"neighborConfig", [&](Config& vrf) { vrf.neighborConfigIs(PeerConfigKey::fromText(huge)); }},
+  auto const hugeKey = PeerConfigKey::fromText(huge);
+  struct Oversize {
+    char const* name;
+    std::function<void(Config&)> add;
+    std::size_t refusals;
+    std::function<void(Config&)> onTheReplica = [](Config&) {};
   };
-  enum When { firstTransfer, resend, addedWithoutRoom };
-  for (auto const& [attribute, addOversize] : oversize) {
-    for (When const when : {firstTransfer, resend, addedWithoutRoom}) {
-      SCOPED_TRACE(std::string(attribute) + ", case " + std::to_string(when));
+  Oversize const cases[] = {
+      {"listenRange", [&](Config& vrf) { vrf.listenRangeIs(huge); }, 1},
+      {"neighborConfig", [&](Config& vrf) { vrf.neighborConfigIs(hugeKey); }, 1},
+      // The replica's own must not stay in its place.
+      {"defaultPeerConfig", [&](Config& vrf) { vrf.defaultPeerConfigIs(hugeKey); }, 1,
+       [](Config& vrf) { vrf.defaultPeerConfigDel(); }},
+      {"both collections",
+       [&](Config& vrf) {
+         vrf.listenRangeIs(huge);
+         vrf.neighborConfigIs(hugeKey);
+       },
+       2},
+  };
+  enum When { firstTransfer, resend, addedWithRoom, addedWithoutRoom };
+  for (Oversize const& oversize : cases) {
+    for (When const when : {firstTransfer, resend, addedWithRoom, addedWithoutRoom}) {
+      SCOPED_TRACE(std::string(oversize.name) + ", case " + std::to_string(when));
       auto const source = vrfConfigDirFactory("bgp");
       auto const replica = vrfConfigDirFactory("bgp");
       auto const red = source->vrfConfigIs("red");
-      if (when != addedWithoutRoom) addOversize(*red);
+      if (when == firstTransfer || when == resend) oversize.add(*red);
       if (when == firstTransfer) configure(*red);
       MemoryPair link;
       std::vector<std::string> errors;
@@ -131,14 +147,14 @@ TEST(ConfigTree, AChildThatFitsNoFrameIsReportedOnceAndAllElseArrives) {
       link.settle();
       auto const adapter = red->kivNboAttrLogSa(link.a->out());
       if (when == resend) {
-        EXPECT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors.size(), oversize.refusals);
         errors.clear();
         adapter->flagIs(Kiv::Kiv_BitSet::outputEnabled, false);
         configure(*red);
         adapter->flagIs(Kiv::Kiv_BitSet::outputEnabled, true);
-      } else if (when == addedWithoutRoom) {
-        link.a->out()->roomIs(0);
-        addOversize(*red);
+      } else if (when == addedWithRoom || when == addedWithoutRoom) {
+        if (when == addedWithoutRoom) link.a->out()->roomIs(0);
+        EXPECT_NO_THROW(oversize.add(*red));
         configure(*red);
         link.a->out()->roomIs({});
       }
@@ -147,8 +163,10 @@ TEST(ConfigTree, AChildThatFitsNoFrameIsReportedOnceAndAllElseArrives) {
 
       auto const expected = vrfConfigDirFactory("bgp");
       configure(*expected->vrfConfigIs("red"));
+      oversize.onTheReplica(*expected->vrfConfig("red"));
       EXPECT_EQ(firstDifference(expected, replica), "");
-      EXPECT_THAT(errors, ElementsAre(testing::HasSubstr(" exceeds 1048576 bytes")));
+      EXPECT_EQ(errors.size(), oversize.refusals);
+      EXPECT_THAT(errors, testing::Each(testing::HasSubstr(" exceeds 1048576 bytes")));
       EXPECT_FALSE(adapter->flowOut());
       EXPECT_FALSE(link.a->wantsWrite());
     }

@@ -160,6 +160,18 @@ TEST_F(PeerAddPathStream, CalledOnItsOwnWhileTheStateServesAnotherAttributeItSay
   EXPECT_THAT(keyed(sentSoFar()), ElementsAre("-546 ecmp"));
 }
 
+TEST_F(PeerAddPathStream, WithoutRoomOrOutputItSaysDoneOnlyWhenNothingIsOwed) {
+  ASSERT_FALSE(adapter->flowOut());
+  EXPECT_FALSE(adapter->kivHandleApSendSerializeColl());
+  EXPECT_THAT(keyed(sentInTheEnd()), ElementsAre("546 any", "546 ecmp", "546 backup"));
+
+  adapter->flagIs(Flags::outputEnabled, false);
+  EXPECT_TRUE(adapter->kivHandleApSendSerializeColl());
+  oweWalk();
+  EXPECT_FALSE(adapter->kivHandleApSendSerializeColl());
+  EXPECT_THAT(sentInTheEnd(), IsEmpty());
+}
+
 TEST_F(PeerAddPathStream, EndMarkerSilentlyRemovesWhatItsMapDidNotGetAgain) {
   wire.roomIs(std::nullopt);
   peer->apSendEvpnIs(element(appAny));

@@ -105,15 +105,15 @@ TEST_F(ChildWriter, LetsAChildWaitForAnEntityIdAndTheEndMarkerForTheChild) {
   EXPECT_THAT(wire.errors, IsEmpty());
 }
 
-TEST_F(ChildWriter, GivesUpAnAnnouncementThatKeepsFailingAndTheNextPassLeavesItOut) {
+TEST_F(ChildWriter, GivesUpAnAnnouncementThatKeepsFailingAndTellsTheOwnerOnce) {
   Kiv::Name const huge = std::string(Kiv::NboAttrLog::maxFrameBytes, 'x');
   auto const child = dir->newClearRequestDir(huge);
   auto const childAdapter = child->kivNboAttrLogSaIs({}, 1, wire.end->out(), nullptr);
-  EXPECT_THROW(dir->clearRequestDirNotify(huge), Kiv::AttrLogRecordException);
+  EXPECT_NO_THROW(dir->clearRequestDirNotify(huge));
   EXPECT_FALSE(childAdapter->flags().has(Kiv_BitSet::announcing));
+  EXPECT_FALSE(child->kivNboAttrLogSa(wire.end->out()));
   ASSERT_TRUE(adapter->flowOut());
-  EXPECT_TRUE(adapter->flowOut()->kivIsClearRequestDirDirtyDel(huge));
-  adapter->flowOut()->kivIsClearRequestDirDirtyIs(huge, true);
+  EXPECT_FALSE(adapter->flowOut()->kivIsClearRequestDirDirtyDel(huge));
 
   child->bgpPeerClearRequestIs("unheard", request);
   dir->clearRequestDirIs("red");
@@ -121,6 +121,18 @@ TEST_F(ChildWriter, GivesUpAnAnnouncementThatKeepsFailingAndTheNextPassLeavesItO
   EXPECT_THAT(wire.errors, ElementsAre(HasSubstr("attribute 258 exceeds")));
   EXPECT_FALSE(adapter->flowOut());
   EXPECT_FALSE(wire.end->wantsWrite());
+}
+
+TEST_F(ChildWriter, AnnouncesEveryOtherChildAtOnceAroundOneThatFitsNoFrame) {
+  Kiv::Name const huge = std::string(Kiv::NboAttrLog::maxFrameBytes, 'x');
+  for (Kiv::Name const& name : {Kiv::Name("a"), huge, Kiv::Name("b"), Kiv::Name("c")})
+    dir->newClearRequestDir(name);
+  EXPECT_NO_THROW(adapter->kivInstantiateSerialize());
+  Lines announced = told(wire);
+  std::erase_if(announced, [](std::string const& line) { return line == "begin" || line == "end"; });
+  EXPECT_THAT(announced, testing::UnorderedElementsAre("+a", "+b", "+c"));
+  EXPECT_THAT(wire.errors, ElementsAre(HasSubstr("attribute 258 exceeds")));
+  EXPECT_FALSE(adapter->flowOut());
 }
 
 TEST(ChildReplacement, UnderBackPressureLeavesNothingOfTheOldChild) {
