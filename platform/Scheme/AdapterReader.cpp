@@ -16,6 +16,12 @@ inline Row const* rowOfRecord(Table const& table, AttributeId id) {
   return row && (row->isCollection() || row->kind == Kind::child) ? row : nullptr;
 }
 
+// Kept out of line, so that the reader of every value stays small.
+[[noreturn, gnu::cold, gnu::noinline]] void refuseTrigger(Row const& row, Entity const& entity) {
+  throw AttrLogRecordException(std::string(row.attr.name) + " of " + entity.fullName().stdString() +
+                               " arrived as true; a trigger travels only as false");
+}
+
 }  // namespace
 
 void Adapter::handleAttrDeserialization(AttributeId id, DeserializationOptions options, unsigned size,
@@ -73,15 +79,15 @@ AttributeId Adapter::openEnvelope(AttributeId id, Reading& record) const {
   return id;
 }
 
-inline void Adapter::readValue(Row const& row, Reading const& record) {
+// Inlined, since a transfer spends much of its time here.
+[[gnu::always_inline]] inline void Adapter::readValue(Row const& row, Reading const& record) {
   KivType const& type = *row.attr.valueType;
   Value const value(type, record.in);
   if (type.valueOps->check) type.valueOps->check(type, value.raw());
   // The peer's setter has already had its effects sent as records of their own. Brought about again here, they
   // would go back to a publisher, or stop at a read-only replica's first refused change.
   if (row.trigger && record.applying && *static_cast<bool const*>(value.raw())) {
-    throw AttrLogRecordException(std::string(row.attr.name) + " of " + kivNotifierEntity()->fullName().stdString() +
-                                 " arrived as true; a trigger travels only as false");
+    refuseTrigger(row, *kivNotifierEntity());
   }
   if (type.isObject()) tellParent();
   record.applying ? store(row, nullptr, value.raw()) : writePresentState(row, nullptr);

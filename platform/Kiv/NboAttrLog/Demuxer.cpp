@@ -149,17 +149,17 @@ void Demuxer::resumeFlowOuts(ErrorSink const& report) {
     waiting_.push_back(*adapter);
     if (!adapter->hasOutput()) continue;
     Ptr<FlowOut> const state = adapter->flowOut_;
-    std::string const context = "sending " + adapter->kivNotifierEntity()->fullName().stdString();
+    auto const context = [&] { return "sending " + adapter->kivNotifierEntity()->fullName().stdString(); };
     try {
       if (runPass(*adapter)) schedule(*adapter);
     } catch (...) {
-      report(context);
+      report(context());
     }
     for (std::exception_ptr const& refused : state->takeRefusals()) {
       try {
         std::rethrow_exception(refused);
       } catch (...) {
-        report(context);
+        report(context());
       }
     }
   }
