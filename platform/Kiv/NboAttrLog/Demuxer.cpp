@@ -130,6 +130,7 @@ void Demuxer::createFlowOut(StreamAdapter& adapter, AttributeId start) {
     old->abortTransfer(old->bookmark.owner());
     old->abortTransfer(old->valueIter.owner());
     state->pendingAborts_ = old->takePendingAborts();
+    state->refusals_ = old->takeRefusals();
   }
   adapter.installFlowOut(state);
   schedule(adapter);

@@ -114,6 +114,8 @@ TEST_F(ChildWriter, GivesUpAnAnnouncementThatKeepsFailingAndTellsTheOwnerOnce) {
   EXPECT_FALSE(child->kivNboAttrLogSa(wire.end->out()));
   ASSERT_TRUE(adapter->flowOut());
   EXPECT_FALSE(adapter->flowOut()->kivIsClearRequestDirDirtyDel(huge));
+  // A state that takes the place of this one is told as well.
+  adapter->demuxer()->createFlowOut(*adapter, VrfClearRequestDir::KivNboAttrLogSa::FlowOut::pastLastAttribute);
 
   child->bgpPeerClearRequestIs("unheard", request);
   dir->clearRequestDirIs("red");
