@@ -130,7 +130,8 @@ void Demuxer::createFlowOut(StreamAdapter& adapter, AttributeId start) {
     old->abortTransfer(old->bookmark.owner());
     old->abortTransfer(old->valueIter.owner());
     state->pendingAborts_ = old->takePendingAborts();
-    state->refusals_ = old->takeRefusals();
+    // A resend of everything meets what it refused again, and reports it then.
+    if (start != FlowOut::fromFirstAttribute) state->refusals_ = old->takeRefusals();
   }
   adapter.installFlowOut(state);
   schedule(adapter);

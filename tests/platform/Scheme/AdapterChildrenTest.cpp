@@ -120,9 +120,15 @@ TEST_F(ChildWriter, GivesUpAnAnnouncementThatKeepsFailingAndTellsTheOwnerOnce) {
   child->bgpPeerClearRequestIs("unheard", request);
   dir->clearRequestDirIs("red");
   EXPECT_THAT(told(wire), ElementsAre("+red", "begin", "end"));
-  EXPECT_THAT(wire.errors, ElementsAre(HasSubstr("attribute 258 exceeds")));
+  EXPECT_THAT(std::exchange(wire.errors, {}), ElementsAre(HasSubstr("attribute 258 exceeds")));
   EXPECT_FALSE(adapter->flowOut());
   EXPECT_FALSE(wire.end->wantsWrite());
+
+  // A resend meets it again, and tells of it then.
+  dir->clearRequestDirNotify(huge);
+  adapter->doThis();
+  EXPECT_THAT(told(wire), ElementsAre("begin", "+red", "end", "begin", "end"));
+  EXPECT_THAT(wire.errors, ElementsAre(HasSubstr("attribute 258 exceeds")));
 }
 
 TEST_F(ChildWriter, AnnouncesEveryOtherChildAtOnceAroundOneThatFitsNoFrame) {
