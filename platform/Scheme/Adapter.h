@@ -154,6 +154,7 @@ class StreamReactor final : public Reactor {
   }
 
   PtrInterface* kivReactor() const override { return adapter_.get(); }
+  void kivReactorAdapterIs(StreamAdapter* adapter) { adapter_.reset(adapter); }
 
   void onNotificationException() override {
     if (StreamAdapter* const adapter = adapter_.get()) adapter->onNotificationException();

@@ -23,14 +23,17 @@ void StreamAdapter::releaseReactorLinks() {
   }
 }
 
-StreamAdapterLink::StreamAdapterLink(StreamAdapter& adapter)
-    : adapter_(&adapter), next_(std::exchange(adapter.reactorLinks_, this)) {}
+void StreamAdapterLink::attach(StreamAdapter* adapter) {
+  adapter_ = adapter;
+  next_ = adapter ? std::exchange(adapter->reactorLinks_, this) : nullptr;
+}
 
-StreamAdapterLink::~StreamAdapterLink() {
+void StreamAdapterLink::detach() {
   if (!adapter_) return;
   StreamAdapterLink** place = &adapter_->reactorLinks_;
   while (*place != this) place = &(*place)->next_;
   *place = next_;
+  adapter_ = nullptr;
 }
 
 void StreamAdapter::flagsIs(Kiv_BitSet flags) {

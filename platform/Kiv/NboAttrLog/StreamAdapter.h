@@ -223,19 +223,29 @@ class StreamAdapter : public PtrInterface {
 /// adapter's death clears the link, and the reactor then does nothing.
 class StreamAdapterLink {
  public:
-  explicit StreamAdapterLink(StreamAdapter& adapter);
-  ~StreamAdapterLink();
+  explicit StreamAdapterLink(StreamAdapter& adapter) { attach(&adapter); }
+  ~StreamAdapterLink() { detach(); }
   StreamAdapterLink(StreamAdapterLink const&) = delete;
   StreamAdapterLink& operator=(StreamAdapterLink const&) = delete;
 
   /// Null once the adapter is dead.
   StreamAdapter* get() const { return adapter_; }
 
+  /// Works for another adapter from now on, or for none.
+  void reset(StreamAdapter* adapter) {
+    if (adapter == adapter_) return;
+    detach();
+    attach(adapter);
+  }
+
  private:
   friend class StreamAdapter;
 
-  StreamAdapter* adapter_;
-  StreamAdapterLink* next_;  ///< The adapter's next reactor; there is seldom more than one.
+  void attach(StreamAdapter* adapter);
+  void detach();
+
+  StreamAdapter* adapter_ = nullptr;
+  StreamAdapterLink* next_ = nullptr;  ///< The adapter's next reactor; there is seldom more than one.
 };
 
 }  // namespace Kiv

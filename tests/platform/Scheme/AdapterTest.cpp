@@ -98,6 +98,16 @@ TEST(AdapterReactor, DoesNothingOnceItsAdapterHasDied) {
   EXPECT_FALSE(dir->kivNboAttrLogSa(wire.end->out()));
   EXPECT_THAT(wire.sent(), IsEmpty());
   EXPECT_THAT(wire.errors, IsEmpty());
+
+  // Pointed at a new adapter, it works for that one, until that dies too.
+  auto next = dir->kivNboAttrLogSaIs({}, 1, wire.end->out(), nullptr);
+  wire.sent();
+  static_cast<ClearResponseDir::KivNboAttrLogSa::KivNboAttrLogSaAdapter_&>(*made).kivReactorAdapterIs(next.get());
+  made->onBgpPeerClearResponse("changed");
+  EXPECT_THAT(told(wire), testing::Contains("+changed"));
+  dir->kivNboAttrLogSaDel(wire.end->out());
+  next = nullptr;
+  EXPECT_EQ(made->kivReactor(), nullptr);
 }
 
 TEST(AdapterRemount, TakesTheWholeTreeOffTheOldOutput) {
