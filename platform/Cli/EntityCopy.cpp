@@ -1,4 +1,5 @@
 #include <Cli/EntityCopy.h>
+#include <Cli/EntityCopyHandler.h>
 #include <Scheme/DescribeEntity.h>
 
 namespace Cli::Session {
@@ -56,8 +57,21 @@ bool copyAttribute(GenericIf const& dest, GenericIf const& src, KivAttr const& a
   return changed;
 }
 
+/// The numbering of a handler's queue is replicated but has no row, so the walk over the rows misses it.
+bool copyQueueNumbering(GenericIf const& dest, GenericIf const& src, AttributeFilter const* filter) {
+  using Handler = EntityCopyGlobalSessionHandler;
+  if (!dest.type()->isA(Handler::_kivType)) return false;
+  if (filter && filter->attributeName("postAttributeCopyMetadata")) return false;
+  auto const to = dest.as<Kiv::Ptr<Handler>>();
+  Handler::PostAttributeCopyMetadata const numbering =
+      src.as<Kiv::Ptr<Handler const>>()->postAttributeCopyMetadata();
+  if (to->postAttributeCopyMetadata() == numbering) return false;
+  to->postAttributeCopyMetadataIs(numbering);
+  return true;
+}
+
 bool copyAttributes(GenericIf const& dest, GenericIf const& src, AttributeFilter const* filter) {
-  bool changed = false;
+  bool changed = copyQueueNumbering(dest, src, filter);
   for (KivAttr const& attr : dest.type()->rows()) {
     if (attr.isStreamed() && !(filter && filter->attributeName(attr.name)))
       changed |= copyAttribute(dest, src, attr);

@@ -22,9 +22,10 @@ class EntityCopy : public Kiv::PtrInterface {
   static Kiv::KivType const _kivType;
   Kiv::KivType const* fwkType() const override { return &_kivType; }
 
-  /// Copies every replicated attribute, and all below it, and removes what `src` lacks. Only what differs is
-  /// written, through the ordinary setters. The filter, which may be empty, is about `dest`'s own attributes.
-  /// Returns whether anything changed. When a setter or a hook throws, what was copied before stays.
+  /// Copies every replicated attribute, and all below it, and removes what `src` lacks; that includes the
+  /// numbering of a handler's queue, which has no row. Only what differs is written, through the ordinary
+  /// setters. The filter, which may be empty, is about `dest`'s own attributes. Returns whether anything changed.
+  /// When a setter or a hook throws, what was copied before stays.
   bool doCopyEntityAttrs(Kiv::Ptr<Kiv::Entity> const& dest, Kiv::Ptr<Kiv::Entity const> const& src,
                          Kiv::String const& path, Kiv::Ptr<AttributeFilter const> const& filter) const;
 };

@@ -1,3 +1,4 @@
+#include <BgpCopy/ListenRangeCopyHandler.h>
 #include <Cli/EntityCopyHandler.h>
 #include <gmock/gmock.h>
 #include <support/Compare.h>
@@ -102,6 +103,30 @@ TEST(EntityCopy, SharesReferencesAndRemakesAChildWhoseOtherArgumentsDiffer) {
   EXPECT_EQ(dest->postAttributeCopy(0), unchanged);
   EXPECT_EQ(dest->postAttributeCopy(1)->dest(), status);
   EXPECT_FALSE(copy(dest, src));
+}
+
+// The queue's numbering is replicated but has no row; a copy that lost it would hand out its indices again.
+TEST(EntityCopy, ACopyOfAHandlerGoesOnNumberingWhereItsSourceStands) {
+  auto const enqueue = [](Kiv::Ptr<Handler> const& handler) {
+    return handler->postAttributeCopyEnq(nullptr, nullptr, "/bgp", "a")->index();
+  };
+  auto const src = listenRangeCopyHandlerDirFactory("copy"), dest = listenRangeCopyHandlerDirFactory("copy");
+  auto const source = src->copyHandlerIs();
+  for (int i = 0; i < 2; ++i) enqueue(source), source->postAttributeCopyDeq();
+
+  EXPECT_TRUE(copy(dest, src));
+  auto const replica = dest->copyHandler();
+  EXPECT_EQ(firstDifference(src, dest), "");
+  EXPECT_FALSE(copy(dest, src));
+  EXPECT_FALSE(copy(replica, source));
+
+  auto const filter = Kiv::allocate<AttributeFilter>();
+  filter->attributeNameIs("postAttributeCopyMetadata", true);
+  enqueue(source), source->postAttributeCopyDeq();
+  EXPECT_FALSE(copy(replica, source, filter));
+  EXPECT_TRUE(copy(replica, source));
+  EXPECT_EQ(enqueue(replica), 3u);
+  EXPECT_EQ(enqueue(source), 3u);
 }
 
 TEST(EntityCopy, RefusesAMissingEntityOrOneOfAnotherType) {
