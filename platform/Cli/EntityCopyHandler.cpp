@@ -2,6 +2,8 @@
 #include <Scheme/DescribeEntity.h>
 #include <Scheme/DescribeRecord.h>
 
+#include <limits>
+
 namespace Cli::Session {
 
 KIV_DEFINE_RECORD(Cli::Session, PostAttributeCopyMetadata);
@@ -44,10 +46,16 @@ Kiv::Ptr<PostCopyAttribute> EntityCopyGlobalSessionHandler::postAttributeCopyEnq
                                                                                  Kiv::String path,
                                                                                  Kiv::Name attrName) {
   Kiv::Handle const keepAlive(this);
+  constexpr U32 lastIndex = std::numeric_limits<U32>::max();
   PostAttributeCopyMetadata metadata = postAttributeCopyMetadata();
-  // A member may also have been placed by its index.
-  for (auto it = postAttributeCopy().from(metadata.nextIndex); it; ++it) metadata.nextIndex = it.key() + 1;
-  U32 const index = metadata.nextIndex++;
+  U32 index = metadata.nextIndex;
+  // A member may also have been placed by its index, here or by the peer.
+  for (auto it = postAttributeCopy().from(index); it; ++it) {
+    if (it.key() == lastIndex) Kiv::throwRangeException("no index is left behind the last member of the queue");
+    index = it.key() + 1;
+  }
+  // The numbering cannot go past the last index, which is taken again once its member has left.
+  metadata.nextIndex = index == lastIndex ? index : index + 1;
   postAttributeCopyMetadataIs(metadata);
   return postAttributeCopyIs(index, dest, src, std::move(path), std::move(attrName));
 }

@@ -102,7 +102,9 @@ class EntityCopyGlobalSessionHandler : public EntityCopyHandler {
                                                   Kiv::Ptr<Kiv::Entity> const& src, Kiv::String path,
                                                   Kiv::Name attrName);
 
-  /// Adds a member behind all others.
+  /// Adds a member behind all others: under the numbering's next index, or under the one after the last member
+  /// if that is greater. The numbering stops at the last index, 0xFFFFFFFF; while a member holds that one, no
+  /// index is left behind it, and this raises `RangeException` and changes nothing.
   Kiv::Ptr<PostCopyAttribute> postAttributeCopyEnq(Kiv::Ptr<Kiv::Entity> const& dest,
                                                    Kiv::Ptr<Kiv::Entity> const& src, Kiv::String path,
                                                    Kiv::Name attrName);

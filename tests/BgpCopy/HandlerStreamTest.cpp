@@ -258,6 +258,25 @@ TEST_F(CopyHandlerStream, AQueuedCopyCannotReferToAQueuedCopyOrToWhatHoldsOne) {
   EXPECT_THAT(wire.errors, testing::AllOf(testing::SizeIs(6), testing::Each(HasSubstr("cannot be referred to"))));
 }
 
+TEST_F(CopyHandlerStream, APeersLastIndexLeavesNoRoomBehindIt) {
+  Kiv::U32 const last = 0xFFFFFFFF;
+  EntityId const id = wire.mount(handler);
+  auto const enqueue = [&] { return handler->postAttributeCopyEnq(nullptr, nullptr, "/bgp", "asNumber"); };
+  wire.deliver({id, 391}, queueMember(last, {}, {}, wire.newId()));
+  EXPECT_THROW(enqueue(), Kiv::RangeException);
+  EXPECT_EQ(handler->postAttributeCopy().size(), 1u);
+
+  Cli::Session::PostAttributeCopyMetadata numbering;
+  numbering.nextIndex = last;
+  wire.deliver({id, -391}, encoded(last));
+  wire.deliver({id, 390}, encoded(numbering));
+  EXPECT_EQ(enqueue()->index(), last);
+  EXPECT_THROW(enqueue(), Kiv::RangeException);
+  EXPECT_THAT(outline(wire.sent()), ElementsAre("391"));
+  EXPECT_EQ(handler->postAttributeCopyMetadata(), numbering);
+  EXPECT_THAT(wire.errors, IsEmpty());
+}
+
 TEST_F(CopyHandlerStream, TheParentObjectHearsOfEachReferenceStringAndChild) {
   struct : Kiv::PtrInterface {
     void kivRecordArrivedIs(bool) override { ++calls; }

@@ -150,4 +150,44 @@ TEST(PostAttributeCopyQueue, ComesOutInOrderAndNeverReusesAnIndex) {
   for (Kiv::U32 const index : {1, 5, 6}) EXPECT_EQ(handler->postAttributeCopyDeq()->index(), index);
 }
 
+TEST(PostAttributeCopyQueue, NothingIsEnqueuedInFrontOnceTheLastIndexIsTaken) {
+  Kiv::U32 const last = 0xFFFFFFFF;
+  struct {
+    Kiv::U32 numbering;
+    std::vector<Kiv::U32> placed;
+    std::vector<Kiv::U32> enqueued;
+  } const cases[] = {
+      {0, {last}, {}}, {7, {3, last}, {}}, {last, {3, last}, {}}, {0, {3, last - 1}, {last}}, {last, {}, {last}},
+  };
+  for (auto const& [numbering, placed, enqueued] : cases) {
+    SCOPED_TRACE(testing::PrintToString(placed));
+    auto const handler = Kiv::allocate<Handler>();
+    Handler::PostAttributeCopyMetadata metadata;
+    metadata.nextIndex = numbering;
+    handler->postAttributeCopyMetadataIs(metadata);
+    for (Kiv::U32 const index : placed) handler->postAttributeCopyIs(index, nullptr, nullptr, "/placed", "a");
+    auto const enqueue = [&] { return handler->postAttributeCopyEnq(nullptr, nullptr, "/bgp", "b")->index(); };
+    auto const indices = [&] {
+      std::vector<Kiv::U32> all;
+      for (auto const& [index, member] : handler->postAttributeCopy()) all.push_back(index);
+      return all;
+    };
+    for (Kiv::U32 const index : enqueued) EXPECT_EQ(enqueue(), index);
+
+    auto const members = indices();
+    metadata = handler->postAttributeCopyMetadata();
+    Listener listener(handler);
+    EXPECT_THAT(enqueue, testing::ThrowsMessage<Kiv::RangeException>(testing::HasSubstr("no index is left")));
+    EXPECT_EQ(indices(), members);
+    EXPECT_EQ(handler->postAttributeCopyMetadata(), metadata);
+    EXPECT_THAT(listener.heard(), IsEmpty());
+
+    // Once its member has left, the last index may be taken again: it is still behind all others.
+    handler->postAttributeCopyDel(last);
+    Kiv::U32 const index = enqueue();
+    EXPECT_EQ(indices().back(), index);
+    EXPECT_EQ(indices().size(), members.size());
+  }
+}
+
 }  // namespace
