@@ -5,6 +5,13 @@
 //
 // A line reads "<facility> <level> <file>:<line> <function>: <message>". The settings belong to the process;
 // change them only while no other thread traces.
+//
+// The message is the pieces as they print, outside text such as names included. So that it stays on its line,
+// each byte of a control character or of a line or paragraph separator in UTF-8 (U+0000 to U+001F, U+007F to
+// U+009F, U+2028, U+2029) is written as "\x" and two lowercase hex digits, as in the text form of a string: a
+// line feed reads \x0a. Nothing else is escaped, a backslash included, so a message without such characters
+// reads exactly as it was made. The price is that a message which itself holds a backslash, "x" and two hex
+// digits reads like one that held the character they name.
 #pragma once
 
 #include <iosfwd>

@@ -190,6 +190,26 @@ TEST_F(SessionCopyTrace, PrefixesAreRemovedAndThenWrittenInAscendingOrder) {
                                 "changed\n"));
 }
 
+TEST_F(SessionCopyTrace, NoNameOrFilterCanForgeALine) {
+  accept(*dest, "old\r\n", specifier("9.0.0.0/8", 1));
+  accept(*src, "gone\nBgp 8 BgpCopy:63 handleEntity: adding listenRange: forged",
+         specifier("10.0.0.0/8", 1, "f\x1b[1A"));
+  auto const dir = listenRangeCopyHandlerDirFactory("dir\n");
+  handler = dir->copyHandlerIs();
+  handler->initialize();
+  Kiv::Tracing::levelIs("Bgp", 8, true);
+
+  copy();
+  EXPECT_EQ(output.str(),
+            "Bgp 8 BgpCopy:22 handleEntity: BgpCopy:22:ListenRangeCopyHandler::handleEntity "
+            "Routing::Bgp::ListenRangeCopyHandler('/dir\\x0a/copyHandler') \n"
+            "Bgp 8 BgpCopy:43 handleEntity: deleting listenRange: old\\x0d\\x0a\n"
+            "Bgp 8 BgpCopy:63 handleEntity: adding listenRange: "
+            "gone\\x0aBgp 8 BgpCopy:63 handleEntity: adding listenRange: forged\n"
+            "Bgp 8 BgpCopy:86 handleEntity: Changing peer spec for prefix:10.0.0.0/8 prev: 1/0// new: 1/1//"
+            "f\\x1b[1A\n");
+}
+
 struct CountsFormatting {
   int& count;
   friend std::ostream& operator<<(std::ostream& stream, CountsFormatting piece) { return stream << ++piece.count; }
