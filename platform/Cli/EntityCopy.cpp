@@ -60,7 +60,7 @@ bool copyAttribute(GenericIf const& dest, GenericIf const& src, KivAttr const& a
 /// The numbering of a handler's queue is replicated but has no row, so the walk over the rows misses it.
 bool copyQueueNumbering(GenericIf const& dest, GenericIf const& src, AttributeFilter const* filter) {
   using Handler = EntityCopyGlobalSessionHandler;
-  if (!dest.type()->isA(Handler::_kivType)) return false;
+  if (!dest.type()->isA(Handler::_kivType) || !src.type()->isA(Handler::_kivType)) return false;
   if (filter && filter->attributeName("postAttributeCopyMetadata")) return false;
   auto const to = dest.as<Kiv::Ptr<Handler>>();
   Handler::PostAttributeCopyMetadata const numbering =
