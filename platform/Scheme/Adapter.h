@@ -136,6 +136,7 @@ class Adapter : public StreamAdapter {
   Ptr<Entity> heldEntity_;  ///< Empty in a weak adapter.
   Announcement const* announced_ = nullptr;
   bool weak_;
+  bool inTransactionPass_ = false;
 };
 
 /// The reactor through which an adapter hears of its entity's changes. The adapter owns it, and unbinds it

@@ -11,7 +11,10 @@ void Adapter::handleAttrTransaction(AttributeId id, AttrTransactionType type, un
   Row const* const row = table_.streamedRow(id);
 
   if (type == AttrTransactionType::begin) {
-    if (!flags_.has(Kiv_BitSet::suppressed)) flowIn_.begin(id);
+    // Only the peer's marker says which collection it resends. A sync mode stands for one on every row at once,
+    // and a single child never gets one of its own, so neither may hold the place of the collection that follows.
+    bool const binds = row && row->isCollection() && !inTransactionPass_;
+    if (binds && !flags_.has(Kiv_BitSet::suppressed)) flowIn_.begin(id);
     if (row) markMembers(*row);
   } else if (type == AttrTransactionType::end || type == AttrTransactionType::abort) {
     ScopeExit const over([&] { flowIn_.end(id); });
@@ -24,12 +27,15 @@ void Adapter::syncModeIs(SyncMode mode) {
   runTransactionPass();
 }
 
-/// A sync mode that comes from the peer stands for a marker on every collection and child.
+/// A sync mode that comes from the peer stands for a marker on every collection and child. It marks and sweeps,
+/// but binds nothing.
 void Adapter::runTransactionPass() {
   // Tested once, since a sweep clears the flag.
   if (!demuxer() || !flags_.has(Kiv_BitSet::active)) return;
   Handle const keepAlive(this);
   auto const type = syncMode() == SyncMode::resyncing ? AttrTransactionType::begin : AttrTransactionType::end;
+  bool const nested = std::exchange(inTransactionPass_, true);
+  ScopeExit const over([&] { inTransactionPass_ = nested; });
   FirstError error;
   for (Row const& row : table_.rows) {
     if (row.isCollection() || row.holdsChildren()) error.attempt([&] { handleAttrTransaction(row.id(), type, 0); });
