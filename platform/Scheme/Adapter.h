@@ -127,6 +127,7 @@ class Adapter : public StreamAdapter {
 
   // AdapterSweep.cpp
   void runTransactionPass();
+  void bindResend(AttributeId id);
   void markMembers(Row const& row);
   void sweepMembers(Row const& row);
   bool isUnconfirmed(Row const& row, Member const& member) const;
@@ -136,6 +137,8 @@ class Adapter : public StreamAdapter {
   Ptr<Entity> heldEntity_;  ///< Empty in a weak adapter.
   Announcement const* announced_ = nullptr;
   bool weak_;
+  bool inTransactionPass_ = false;
+  AttributeId standInBinding_ = 0;  ///< The collection that a sync mode bound, until the peer's marker names one.
 };
 
 /// The reactor through which an adapter hears of its entity's changes. The adapter owns it, and unbinds it

@@ -11,7 +11,9 @@ void Adapter::handleAttrTransaction(AttributeId id, AttrTransactionType type, un
   Row const* const row = table_.streamedRow(id);
 
   if (type == AttrTransactionType::begin) {
-    if (!flags_.has(Kiv_BitSet::suppressed)) flowIn_.begin(id);
+    // A single child never gets a marker of its own, so one may not hold the place of the collection that follows.
+    bool const binds = !row || row->kind != Kind::child;
+    if (binds && !flags_.has(Kiv_BitSet::suppressed)) bindResend(id);
     if (row) markMembers(*row);
   } else if (type == AttrTransactionType::end || type == AttrTransactionType::abort) {
     ScopeExit const over([&] { flowIn_.end(id); });
@@ -24,12 +26,25 @@ void Adapter::syncModeIs(SyncMode mode) {
   runTransactionPass();
 }
 
+/// A sync mode stands for a begin on every collection at once, and binds the first. The peer's own begin then names
+/// the collection that it resends, and takes the binding over; of two of its own that overlap, the first holds it.
+void Adapter::bindResend(AttributeId id) {
+  if (inTransactionPass_) {
+    if (flowIn_.collection() == 0) standInBinding_ = id;
+    return flowIn_.begin(id);
+  }
+  flowIn_.begin(id, standInBinding_ != 0 && flowIn_.collection() == standInBinding_);
+  standInBinding_ = 0;
+}
+
 /// A sync mode that comes from the peer stands for a marker on every collection and child.
 void Adapter::runTransactionPass() {
   // Tested once, since a sweep clears the flag.
   if (!demuxer() || !flags_.has(Kiv_BitSet::active)) return;
   Handle const keepAlive(this);
   auto const type = syncMode() == SyncMode::resyncing ? AttrTransactionType::begin : AttrTransactionType::end;
+  bool const nested = std::exchange(inTransactionPass_, true);
+  ScopeExit const over([&] { inTransactionPass_ = nested; });
   FirstError error;
   for (Row const& row : table_.rows) {
     if (row.isCollection() || row.holdsChildren()) error.attempt([&] { handleAttrTransaction(row.id(), type, 0); });

@@ -307,6 +307,113 @@ TEST_F(CopyHandlerStream, TheParentObjectHearsOfEachReferenceStringAndChild) {
   wire.end->close();
 }
 
+/// What comes before the peer's resend: nothing, its sync mode, or a marker that names a single child.
+enum class LeadIn { none, resyncing, childMarker };
+
+constexpr LeadIn leadIns[] = {LeadIn::none, LeadIn::resyncing, LeadIn::childMarker};
+
+void open(Wire& wire, EntityId id, LeadIn leadIn, Kiv::AttributeId child) {
+  using SyncMode = Kiv::StreamAdapter::SyncMode;
+  if (leadIn == LeadIn::resyncing)
+    wire.deliver({id, Kiv::NboAttrLog::LogAttr::syncMode}, encoded(SyncMode::resyncing));
+  if (leadIn == LeadIn::childMarker) wire.deliverMarker(id, child, Marker::begin);
+}
+
+/// Both handler types have the single child `copied` (387) before their queue (391).
+std::pair<char const*, Kiv::Ptr<Cli::Session::EntityCopyGlobalSessionHandler> (*)()> const handlerTypes[] = {
+    {"ListenRangeCopyHandler",
+     [] { return Kiv::Ptr<Cli::Session::EntityCopyGlobalSessionHandler>(listenRangeCopyHandlerFactory()); }},
+    {"EntityCopyGlobalSessionHandler",
+     [] { return Kiv::allocate<Cli::Session::EntityCopyGlobalSessionHandler>(); }},
+};
+
+TEST(CopyHandlerResend, TheQueuesBeginBindsItWhateverCameBeforeSoThatAHooksChangeIsNotSentBack) {
+  for (auto const& [type, make] : handlerTypes) {
+    for (Access const access : {Access::writable, Access::readOnly}) {
+      for (LeadIn const leadIn : leadIns) {
+        SCOPED_TRACE(testing::Message()
+                     << type << ", read-only " << (access == Access::readOnly) << ", lead-in " << int(leadIn));
+        Wire wire;
+        auto const handler = make();
+        handler->postAttributeCopyIs(1, nullptr, nullptr, "/local", "a");
+        EntityId const id = wire.mount(handler, access);
+        auto const adapter = handler->kivNboAttrLogSa(wire.end->out());
+        open(wire, id, leadIn, 387);
+        wire.deliverMarker(id, 391, Marker::begin);
+        EXPECT_TRUE(adapter->handlingFlowInFor(391));
+
+        if (access == Access::writable) {
+          Listener const hook(handler, [&](std::string const& change) {
+            if (change == "postAttributeCopy[0]") handler->postAttributeCopyDel(1);
+          });
+          wire.deliver({id, 391}, encoded(0u, EntityId(), EntityId(), String("/peer"), String("a"), wire.newId()));
+          EXPECT_FALSE(handler->postAttributeCopy(1));
+          EXPECT_THAT(wire.sent(), IsEmpty());
+        }
+        wire.deliverMarker(id, 391, Marker::end);
+        EXPECT_FALSE(adapter->handlingFlowInFor(391));
+        EXPECT_THAT(wire.errors, IsEmpty());
+      }
+    }
+  }
+}
+
+/// What a local change of a single child does on a mount: the records it sends, or the error it raises.
+std::vector<std::string> outcome(Wire& wire, auto change) {
+  try {
+    change();
+  } catch (Kiv::ReadOnlyException const& error) {
+    return {error.what()};
+  }
+  return outline(wire.sent());
+}
+
+// No marker of this end ever names a single child, so neither a resend nor the peer's marker mutes its changes.
+TEST(CopyHandlerResend, ASingleChildThatComesFirstChangesDuringAResendAsAtAnyOtherTime) {
+  struct Case {
+    char const* type;
+    Kiv::AttributeId child;
+    /// Mounts an entity, and gives its id and its change.
+    std::function<std::pair<EntityId, std::function<void()>>(Wire&, Access)> mounted;
+  };
+  std::vector<Case> cases;
+  for (auto const& handlerType : handlerTypes) {
+    cases.push_back({handlerType.first, 387, [make = handlerType.second](Wire& wire, Access access) {
+                       auto const handler = make();
+                       return std::pair{wire.mount(handler, access),
+                                        std::function<void()>([handler] { handler->copiedIs("local"); })};
+                     }});
+  }
+  cases.push_back(
+      {"ListenRangeCopyHandlerDir", 258, [](Wire& wire, Access access) {
+         auto const dir = listenRangeCopyHandlerDirFactory("copy");
+         return std::pair{wire.mount(dir, access), std::function<void()>([dir] { dir->copyHandlerIs(); })};
+       }});
+
+  for (Case const& c : cases) {
+    for (Access const access : {Access::writable, Access::readOnly}) {
+      std::vector<std::string> outside;
+      for (LeadIn const leadIn : leadIns) {
+        SCOPED_TRACE(testing::Message()
+                     << c.type << ", read-only " << (access == Access::readOnly) << ", lead-in " << int(leadIn));
+        Wire wire;
+        auto const [id, change] = c.mounted(wire, access);
+        open(wire, id, leadIn, c.child);
+        auto const seen = outcome(wire, change);
+        if (leadIn == LeadIn::none) {
+          ASSERT_THAT(seen, testing::Not(IsEmpty()));
+          EXPECT_THAT(seen.front(), access == Access::writable
+                                        ? testing::Matcher<std::string>(std::to_string(c.child))
+                                        : HasSubstr("is read-only"));
+          outside = seen;
+        }
+        EXPECT_EQ(seen, outside);
+        EXPECT_THAT(wire.errors, IsEmpty());
+      }
+    }
+  }
+}
+
 TEST(CopyHandlerReplica, FollowsOnEveryLevelFromAStaleStateAndThroughBackPressure) {
   auto const source = listenRangeCopyHandlerDirFactory("copy"), replica = listenRangeCopyHandlerDirFactory("copy");
   auto const status = Kiv::allocate<Cli::Session::Status>(), statusReplica = Kiv::allocate<Cli::Session::Status>();

@@ -16,10 +16,13 @@ class FlowIn {
   /// Whether a transfer of the attribute is under way.
   bool isBoundTo(AttributeId id) const { return id != 0 && (id == collection_ || id == string_); }
 
-  /// A resend that is under way stays.
-  void begin(AttributeId id) {
-    if (collection_ == 0) collection_ = id;
+  /// A resend that is under way stays, unless `replacing` says that it only stood in for this one.
+  void begin(AttributeId id, bool replacing = false) {
+    if (collection_ == 0 || replacing) collection_ = id;
   }
+
+  /// The attribute whose resend is under way, or 0.
+  AttributeId collection() const { return collection_; }
 
   /// A transfer of another attribute stays.
   void end(AttributeId id) {

@@ -222,6 +222,29 @@ TEST_F(PeerAddPathStream, StringsBetweenAMapsMarkersLeaveItBoundUntilItsEnd) {
   EXPECT_THAT(sentInTheEnd(), IsEmpty());
 }
 
+TEST_F(PeerAddPathStream, ASyncModeBindsTheFirstMapUntilThePeersOwnBeginNamesTheOneItResends) {
+  using SyncMode = Adapter::SyncMode;
+  deliver(Kiv::NboAttrLog::LogAttr::syncMode, encoded(SyncMode::resyncing));
+  EXPECT_TRUE(adapter->handlingFlowInFor(apSend));
+
+  deliver(apSendEvpn, Marker::begin);
+  EXPECT_FALSE(adapter->handlingFlowInFor(apSend));
+  EXPECT_TRUE(adapter->handlingFlowInFor(apSendEvpn));
+  // As a hook would, during the rest of the resend.
+  peer->apSendEvpnIs(element(appBackup, 7));
+  EXPECT_THAT(wire.sent(), IsEmpty());
+
+  // Of two begins of its own that overlap, the first holds.
+  deliver(apSend, Marker::begin);
+  EXPECT_TRUE(adapter->handlingFlowInFor(apSendEvpn));
+  EXPECT_FALSE(adapter->handlingFlowInFor(apSend));
+  deliver(apSendEvpn, Marker::end);
+  deliver(Kiv::NboAttrLog::LogAttr::syncMode, encoded(SyncMode::synced));
+  EXPECT_FALSE(adapter->handlingFlowInFor(apSend));
+  EXPECT_FALSE(adapter->handlingFlowInFor(apSendEvpn));
+  EXPECT_THAT(errors(), IsEmpty());
+}
+
 TEST_F(PeerAddPathStream, HookThatThrowsNeitherLosesAResentMemberNorStopsTheSweep) {
   Listener const failing(peer, [](auto const&) { throw std::runtime_error("hook"); });
   deliver(apSend, Marker::begin);

@@ -88,6 +88,18 @@ TEST_F(ChildWriter, AttachesByAttributeNameOnlyAChildOfItsOwn) {
   EXPECT_THAT(told(wire), ElementsAre("+red", "begin", "end"));
 }
 
+// Only an announcement that the stream writes of its own accord is told to the connection's owner.
+TEST_F(ChildWriter, RaisesToWhoeverAsksForAnAnnouncementThatFitsNoFrame) {
+  Kiv::Name const huge = std::string(Kiv::NboAttrLog::maxFrameBytes, 'x');
+  auto const child = dir->newClearRequestDir(huge);
+  EXPECT_THROW(attachByName("clearRequestDir", child), Kiv::AttrLogRecordException);
+  EXPECT_THROW(adapter->clearRequestDirNboAttrLogAdapterIs({}, child, 1, wire.end->out(), nullptr),
+               Kiv::AttrLogRecordException);
+  EXPECT_FALSE(child->kivNboAttrLogSa(wire.end->out()));
+  EXPECT_THAT(told(wire), IsEmpty());
+  EXPECT_THAT(wire.errors, IsEmpty());
+}
+
 TEST_F(ChildWriter, LetsAChildWaitForAnEntityIdAndTheEndMarkerForTheChild) {
   adapter->demuxer()->entityIdsLeftIs(0);
   dir->clearRequestDirIs("red")->bgpPeerClearRequestIs("1", request);
