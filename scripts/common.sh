@@ -43,13 +43,17 @@ emulator_i386() {
 # build PRESET TARGET [CMAKE_OPTION...]: builds into build/PRESET, with the tests unless an option says
 # -DBGP_TESTS=OFF. Scripts share a build directory, so each one makes that choice afresh.
 build() {
-  local options=(-DBGP_TESTS=ON "${@:3}") tests=ON option
+  local options=(-DBGP_TESTS=ON "${@:3}") tests=ON bench=OFF option
   for option in "${options[@]}"; do
-    [[ $option != -DBGP_TESTS=* ]] || tests=${option#*=}
+    case $option in
+      -DBGP_TESTS=*) tests=${option#*=} ;;
+      -DBGP_BENCH=*) bench=${option#*=} ;;
+    esac
   done
   # make is for the projects that link the installed package: CMake builds with it when no generator is named.
   local packages=(g++ cmake ninja-build make libboost-dev pkg-config)
   [[ $tests == OFF ]] || packages+=(libgtest-dev libgmock-dev)
+  [[ $bench != ON ]] || packages+=(libbenchmark-dev)
   case $1 in
     asan | fuzz) packages+=(clang libclang-rt-dev) ;;
     i386) packages+=(g++-multilib googletest) ;;

@@ -23,6 +23,8 @@ void Reactor::bind(Entity* entity) {
 }
 
 void Reactor::isRegisteredNotifieeIs(bool registered) {
+  // Made while switched off, the choice stands over the registration that switching off put aside.
+  if (!hasNotificationActive()) registeredWhenInactive_ = false;
   if (std::exchange(registered_, registered) || !registered || !notifier_) return;
   // Reactors are called in the order of their registration.
   notifier_->notifieeList().deleteMember(*this);
@@ -32,8 +34,11 @@ void Reactor::isRegisteredNotifieeIs(bool registered) {
 void Reactor::hasNotificationActiveIs(bool active) {
   if (active == hasNotificationActive()) return;
   PtrInterface::hasNotificationActiveIs(active);
-  if (!active) registeredWhenInactive_ = registered_;
-  if (!active || registeredWhenInactive_) isRegisteredNotifieeIs(active);
+  if (!active) {
+    registeredWhenInactive_ = std::exchange(registered_, false);
+  } else if (std::exchange(registeredWhenInactive_, false)) {
+    isRegisteredNotifieeIs(true);
+  }
 }
 
 void Reactor::isWeakReferenceIs(bool weak) {

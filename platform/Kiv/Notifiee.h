@@ -44,7 +44,8 @@ class PtrInterface::NotifieeConst : public PtrInterface {
   bool isRegisteredNotifiee() const { return registered_; }
   void isRegisteredNotifieeIs(bool registered);
 
-  /// Switching off takes the registration away; switching on gives back exactly that.
+  /// Switching off takes the registration away; switching on gives it back, unless the reactor was registered or
+  /// unregistered meanwhile: that choice stands.
   void hasNotificationActiveIs(bool active) override;
 
   /// A weak reactor does not keep its entity alive, and is unbound when that dies.

@@ -15,7 +15,7 @@ Generic keyOf(KivAttr const& attr, unsigned member) {
 
 void fillMember(Kiv::Ptr<Kiv::Entity> const& entity, KivAttr const& attr, Generic const& key, unsigned variant,
                 unsigned about) {
-  Random random(Kiv::U64(attr.id) << 32 | variant);
+  Random random = randomOf(attr, variant);
   if (attr.instantiates()) {
     Kiv::GenericArgs args = randomArgs(random, attr.args);
     if (key) args.at(0) = key;

@@ -13,6 +13,11 @@ namespace Support {
 /// The entities that a reference may point to.
 using Targets = std::span<Kiv::Ptr<Kiv::Entity> const>;
 
+/// The generator of one attribute's draws, which a row added elsewhere leaves alone. `variant` starts another.
+inline Random randomOf(Kiv::KivAttr const& attr, Kiv::U32 variant = 0) {
+  return Random(Kiv::U64(Kiv::U32(attr.id)) << 32 | variant);
+}
+
 /// A valid value, with short strings. For an object type, one of `targets` or nothing.
 Kiv::Generic randomValue(Random& random, Kiv::KivType const& type, Targets targets = {});
 

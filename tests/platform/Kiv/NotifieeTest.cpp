@@ -64,6 +64,62 @@ TEST_F(Reactors, HearOnlyWhileBoundRegisteredAndActive) {
   EXPECT_EQ(change(), "") << "switching on gives back only a registration that switching off took";
 }
 
+TEST_F(Reactors, SwitchingOnGivesBackOnlyARegistrationThatNothingHasChangedSinceSwitchingOff) {
+  // Steps: o observes red, b binds to red, m moves to blue, x unbinds, r registers, u unregisters,
+  // - switches off, + switches on.
+  struct Case {
+    char const* steps;
+    char const* hears;  ///< Which of red and blue it hears of afterwards.
+    bool registered;
+  };
+  Case const cases[] = {
+      {"o-", "", false},         // switched off, it is not registered
+      {"o-+", "red", true},      // and switching on gives the registration back
+      {"o-+-+", "red", true},    // as often as it is switched
+      {"o-u+", "", false},       // unless it was unregistered while off
+      {"o-u+-+", "", false},     // which then stands through later switching
+      {"o-+u-+", "", false},     // as does one made while on
+      {"o-r", "", true},         // registered while off, it still hears nothing
+      {"o-r+", "red", true},     // until it is switched on
+      {"o-ur+", "red", true},    // the last choice made while off counts
+      {"o-ru+", "", false},      // whichever it is
+      {"bu-+", "", false},       // switching on gives back no registration that was not there
+      {"bu-r+", "red", true},    // but a registration made while off stands
+      {"bu-ru+", "", false},     // whichever it is
+      {"-o+", "red", true},      // as does observing while off
+      {"o-m+", "blue", true},    // the registration comes back on the current notifier
+      {"o-mu+", "", false},      // unless it was unregistered there
+      {"o-x+", "", true},        // or on none
+      {"o-xb+", "red", true},    // until it is bound again
+      {"o-xu+b", "", false},     // unless it was unregistered while unbound
+      {"bu-m+", "", false},      // a move while off registers nothing
+      {"bu-mr+", "blue", true},  // and a registration after it stands
+  };
+  auto const blue = configFactory("blue");
+  for (auto const& [steps, hears, registered] : cases) {
+    SCOPED_TRACE(steps);
+    Probe a(log, 'a');
+    for (char const* step = steps; *step; ++step) {
+      switch (*step) {
+        case 'o': a.observe(config); break;
+        case 'b': a.notifierIs(config); break;
+        case 'm': a.notifierIs(blue); break;
+        case 'x': a.notifierIs(nullptr); break;
+        case 'r': a.isRegisteredNotifieeIs(true); break;
+        case 'u': a.isRegisteredNotifieeIs(false); break;
+        case '-': a.hasNotificationActiveIs(false); break;
+        case '+': a.hasNotificationActiveIs(true); break;
+      }
+    }
+    std::string heard;
+    if (!change().empty()) heard += "red";
+    blue->maxPathsIs(blue->maxPaths() + 1);
+    if (!std::exchange(log, {}).empty()) heard += "blue";
+    EXPECT_EQ(heard, hears);
+    EXPECT_EQ(a.isRegisteredNotifiee(), registered);
+  }
+}
+
 TEST_F(Reactors, RunInTheOrderOfRegistration) {
   Probe a(log, 'a');
   a.notifierIs(config);

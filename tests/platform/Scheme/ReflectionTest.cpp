@@ -31,7 +31,6 @@ std::vector<Kiv::Ptr<Kiv::Entity>> modelEntities() {
 }
 
 TEST(EntityReflection, EveryValueIsStoredAndAnnouncedOnceUnderItsOwnName) {
-  Support::Random random(1);
   int rows = 0;
   for (auto const& entity : modelEntities()) {
     Generic const object = generic(entity);
@@ -39,12 +38,26 @@ TEST(EntityReflection, EveryValueIsStoredAndAnnouncedOnceUnderItsOwnName) {
     for (Kiv::KivAttr const& attr : object->type()->rows()) {
       if (attr.flags != Kiv::AttrFlags::value || attr.name == std::string_view("cleanupCollAttrs")) continue;
       SCOPED_TRACE(attr.name);
+      Support::Random random = Support::randomOf(attr);
       Generic const initial = object->attribute(attr);
+      object->attributeIs(attr, initial);
+      // A setter that checks a range refuses some values, and a refused one changes nothing.
+      auto const takes = [&](Generic const& value) {
+        try {
+          object->attributeIs(attr, value);
+          return true;
+        } catch (Kiv::RangeException const& error) {
+          if (!std::string_view(error.what()).ends_with("not allowed")) throw;
+          EXPECT_TRUE(object->attribute(attr)->equals(*initial));
+          return false;
+        }
+      };
       Generic value = initial;
       // NaN equals nothing, not even itself.
-      while (value->equals(*initial) || !value->equals(*value)) value = randomValue(random, *attr.valueType);
-      object->attributeIs(attr, initial);
-      object->attributeIs(attr, value);
+      for (int draws = 0; value->equals(*initial) || !value->equals(*value) || !takes(value); ++draws) {
+        ASSERT_LT(draws, 100) << "no value drawn is taken";
+        value = randomValue(random, *attr.valueType);
+      }
       object->attributeIs(attr, value);
       EXPECT_TRUE(object->attribute(attr.name)->equals(*value));
       EXPECT_THAT(listener.heard(), ElementsAre(attr.name));
@@ -55,7 +68,6 @@ TEST(EntityReflection, EveryValueIsStoredAndAnnouncedOnceUnderItsOwnName) {
 }
 
 TEST(EntityReflection, EveryCollectionTakesGivesAndAnnouncesAMember) {
-  Support::Random random(1);
   int rows = 0;
   for (auto const& entity : modelEntities()) {
     Generic const object = generic(entity);
@@ -63,6 +75,7 @@ TEST(EntityReflection, EveryCollectionTakesGivesAndAnnouncesAMember) {
     for (Kiv::KivAttr const& attr : object->type()->rows()) {
       if (!attr.isCollection() || !attr.isStreamed()) continue;
       SCOPED_TRACE(attr.name);
+      Support::Random random = Support::randomOf(attr);
       auto const stamp = [&] { return object->operate({&attr, AttributeOp::stamp})->as<U32>(); };
       U32 const firstStamp = stamp();
       Generic const key = randomValue(random, *attr.keyType);
