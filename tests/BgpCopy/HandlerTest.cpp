@@ -123,7 +123,9 @@ TEST(CopyHandler, AQueuedCopyRefusesAReferenceThatNoAnnouncementMayCarry) {
         Kiv::Ptr<Kiv::Entity>(Kiv::allocate<EntityCopyGlobalSessionHandler>())}) {
     std::string const message =
         std::string("a ") + target->fwkType()->name + " cannot be referred to in an announcement";
-    for (auto const& [dest, src] : {std::pair(target, none), std::pair(none, target)}) {
+    for (auto const& ends : {std::pair(target, none), std::pair(none, target)}) {
+      auto const& dest = ends.first;
+      auto const& src = ends.second;
       EXPECT_EQ(Support::refusal([&] { handler->postAttributeCopyIs(1, dest, src, "/bgp", "a"); }), message);
       EXPECT_EQ(Support::refusal([&] { handler->postAttributeCopyEnq(dest, src, "/bgp", "a"); }), message);
       Kiv::GenericArgs const args = {generic(1u), generic(dest), generic(src), generic(Kiv::String("/bgp")),
