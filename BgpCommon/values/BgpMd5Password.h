@@ -19,10 +19,10 @@ class BgpMd5Password : public Kiv::String {
   BgpMd5Password() = default;
   explicit BgpMd5Password(Kiv::String text) : String(std::move(text)) { kivCheck(); }
 
-  /// The parser and the decoder take any length, so that what was once stored can be read back.
+  /// The parser and the decoder refuse what is too long, as the constructor does.
   BgpMd5Password(Kiv::TextIterator& it, Kiv::TextIterator const& limit)
-      : String(Kiv::parseValue<Kiv::String>(it, limit)) {}
-  BgpMd5Password(Kiv::NboAttrLog::In* in, Kiv::StreamBogon) : String(in->nextString()) {}
+      : BgpMd5Password(Kiv::parseValue<Kiv::String>(it, limit)) {}
+  BgpMd5Password(Kiv::NboAttrLog::In* in, Kiv::StreamBogon) : BgpMd5Password(in->nextString()) {}
 
   Kiv::String value() const { return *this; }
   void valueIs(Kiv::String text) { *this = BgpMd5Password(std::move(text)); }

@@ -31,11 +31,23 @@ constinit Kiv::KivType const PtrTarget::_kivType =
 #define KIV_TABLE <Cli/EntityCopyGlobalSessionHandler.def>
 #include <Scheme/Descriptor.inc>
 
+namespace {
+
+/// Every receiver refuses the announcement of a member that refers to such an entity.
+void checkReferences(Kiv::Ptr<Kiv::Entity> const& dest, Kiv::Ptr<Kiv::Entity> const& src) {
+  for (Kiv::Entity const* const target : {dest.get(), src.get()}) {
+    if (std::string why = Kiv::Scheme::referenceRefusal(target); !why.empty()) Kiv::throwRangeException(why);
+  }
+}
+
+}  // namespace
+
 Kiv::Ptr<PostCopyAttribute> EntityCopyGlobalSessionHandler::postAttributeCopyIs(U32 index,
                                                                                 Kiv::Ptr<Kiv::Entity> const& dest,
                                                                                 Kiv::Ptr<Kiv::Entity> const& src,
                                                                                 Kiv::String path,
                                                                                 Kiv::Name attrName) {
+  checkReferences(dest, src);
   Kiv::Scheme::Members const queue(*this, postAttributeCopy_,
                                    &EntityCopyGlobalSessionHandler::postAttributeCopyNotify);
   return queue.childIs(_kivType.attr("postAttributeCopy")->id, index, dest, src, path, attrName);
@@ -45,6 +57,7 @@ Kiv::Ptr<PostCopyAttribute> EntityCopyGlobalSessionHandler::postAttributeCopyEnq
                                                                                  Kiv::Ptr<Kiv::Entity> const& src,
                                                                                  Kiv::String path,
                                                                                  Kiv::Name attrName) {
+  checkReferences(dest, src);
   Kiv::Handle const keepAlive(this);
   constexpr U32 lastIndex = std::numeric_limits<U32>::max();
   PostAttributeCopyMetadata metadata = postAttributeCopyMetadata();

@@ -18,6 +18,25 @@ Generic operateOnChildren(Entity& self, bool flag, AttributeOp const& op, void c
   GenericIfImpl::throwOpNotSupportedException(op);
 }
 
+/// Whether the entity lies in its parent's collection or single-child slot, which makes it that parent's child.
+bool isHeld(Entity const& entity) {
+  if (entity.isInCollection()) return true;
+  Ptr<Entity> const holder = entity.parent();
+  KivAttr const* const attr = holder ? holder->fwkType()->attr(entity.parentAttrId()) : nullptr;
+  if (!attr || !attr->instantiates() || attr->isCollection()) return false;
+  Generic const child = generic(holder)->attribute(*attr);
+  return child && child->as<Ptr<Entity>>().get() == &entity;
+}
+
+/// Only an entity that nothing holds may be given another parent by name; its holder would keep it otherwise.
+void setParent(Entity& self, Ptr<Entity> const& newParent) {
+  if (newParent != self.parent() && isHeld(self)) {
+    throwRangeException(self.fullName().stdString() + " is held by " + self.parentAttrName().stdString() +
+                        " of its parent; remove it there before it gets another parent");
+  }
+  self.parentIs(newParent);
+}
+
 Generic attributeOp(void* object, bool flag, AttributeOp const& op, void* key, void* value, bool* notHandled) {
   auto& self = *static_cast<Entity*>(object);
   if (!op.attr || !Entity::_kivType.attr(op.attr->id)) {
@@ -26,7 +45,7 @@ Generic attributeOp(void* object, bool flag, AttributeOp const& op, void* key, v
   }
   if (op.attr->id == EntityAttr::entity) return operateOnChildren(self, flag, op, key);
   if (op.attr->id == EntityAttr::parent && op.kind == AttributeOp::set) {
-    self.parentIs(dynamicCast<Entity>(rawAs<Handle>(value)));
+    setParent(self, dynamicCast<Entity>(rawAs<Handle>(value)));
     return nullptr;
   }
   if (op.kind != AttributeOp::get) GenericIfImpl::throwOpNotSupportedException(op);

@@ -11,10 +11,45 @@ KivType const& registeredType(std::string_view name) {
   return *type;
 }
 
+/// The raw value of `type` inside `value`, which `what` of `attr` is.
+void const* unwrapFor(KivAttr const& attr, char const* what, Generic const& value, KivType const& type) {
+  try {
+    return GenericIfImpl::unwrap(value, type);
+  } catch (TypeException const& error) {
+    throw TypeException(std::string(what) + " of " + attr.name + ": " + error.what());
+  }
+}
+
 /// Only a collection takes a key, and it needs one.
 void const* rawKey(KivAttr const& attr, Generic const& key) {
-  if (attr.isCollection()) return GenericIfImpl::unwrap(key, *attr.keyType);
+  if (attr.isCollection()) return unwrapFor(attr, "the key", key, *attr.keyType);
   if (key) throw TypeException(std::string(attr.name) + " takes no key");
+  return nullptr;
+}
+
+/// A member that holds its own key is stored under it; a key given beside it must be that one.
+void checkOwnKey(KivAttr const& attr, Generic const& key, GenericIf const& value) {
+  void const* const given = rawKey(attr, key);
+  Generic const own = value.attribute(attr.keyField);
+  if (!attr.keyType->valueOps->equal(given, own->raw(*attr.keyType))) {
+    throw RangeException("the key of " + std::string(attr.name) + " differs from the member's own " +
+                         attr.keyField);
+  }
+}
+
+char const* opName(U32 kind) {
+  switch (kind) {
+    case AttributeOp::get: return "get";
+    case AttributeOp::set: return "set";
+    case AttributeOp::remove: return "remove";
+    case AttributeOp::count: return "count";
+    case AttributeOp::stamp: return "stamp";
+    case AttributeOp::has: return "has";
+    case AttributeOp::call: return "call";
+    case AttributeOp::isDefault: return "isDefault";
+    case AttributeOp::equals: return "equals";
+    case AttributeOp::less: return "less";
+  }
   return nullptr;
 }
 
@@ -67,8 +102,10 @@ Generic GenericIf::attribute(AttrRef name, Generic const& key) const {
 void GenericIf::attributeIs(AttrRef name, Generic const& key, Generic const& value) const {
   AttributeOp const op{&row(name), AttributeOp::set};
   if (!op.attr->isSettable() || op.attr->instantiates()) GenericIfImpl::throwOpNotSupportedException(op);
-  operate(op, op.attr->keyField ? nullptr : rawKey(*op.attr, key),
-          GenericIfImpl::unwrap(value, *op.attr->valueType));
+  void const* const raw = unwrapFor(*op.attr, "the value", value, *op.attr->valueType);
+  if (!op.attr->keyField) return void(operate(op, rawKey(*op.attr, key), raw));
+  if (key) checkOwnKey(*op.attr, key, *value);
+  operate(op, nullptr, raw);
 }
 
 Generic GenericIf::attributeDel(AttrRef name, Generic const& key) const {
@@ -144,8 +181,9 @@ RawArgs unwrapArgs(KivArg const* list, GenericArgs const& args) {
 }
 
 void throwOpNotSupportedException(AttributeOp const& op) {
-  throw OpNotSupportedException("operation " + std::to_string(op.kind) + " is not supported on " +
-                                (op.attr ? op.attr->name : "the whole value"));
+  char const* const name = opName(op.kind);
+  throw OpNotSupportedException("operation " + (name ? std::string(name) : std::to_string(op.kind)) +
+                                " is not supported on " + (op.attr ? op.attr->name : "the whole value"));
 }
 
 }  // namespace GenericIfImpl

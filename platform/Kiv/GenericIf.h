@@ -104,6 +104,9 @@ struct AttrRef {
 /// A copy of a value, or a handle to an object. An attribute name that the type lacks raises
 /// `RangeException`, a key or value of another type `TypeException`, and an operation that the attribute
 /// does not offer `OpNotSupportedException`. A missing entity is an empty `Generic`.
+///
+/// A member that holds its own key may be set without a key; a key given with it that differs from the member's
+/// own raises `RangeException`.
 class GenericIf : public PtrInterface {
  public:
   using AttributeOp = Kiv::AttributeOp;

@@ -38,9 +38,11 @@ void notify(Entity const& entity, void (Reactor::*hook)(KeyParam), Key const& ke
   entity.kivNotify(Reactor::kivDepth, call, &change);
 }
 
-/// The setter of a single value. As NaN equals nothing, it always notifies.
+/// The setter of a single value. As NaN equals nothing, it always notifies. A value that its type can check is
+/// checked first, in case it was made past the checks of its constructors.
 template <class Owner, class T, class V, class Hook>
 void assign(Owner const& owner, T& field, V&& value, Hook hook) {
+  if constexpr (requires { field.kivCheck(); }) static_cast<T const&>(value).kivCheck();
   if constexpr (std::is_floating_point_v<T> && FLT_EVAL_METHOD != 0) {
     // The x87 may keep more digits of a computed value than the field can, until it is stored in memory.
     T const volatile rounded = value;

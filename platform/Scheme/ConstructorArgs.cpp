@@ -19,23 +19,25 @@ bool leadsToReferences(KivType const& top) {
   return false;
 }
 
-/// An entity holds what it was made from. Unchecked, a peer could close a cycle of handles, which is never freed,
-/// or build a chain whose destruction overflows the stack.
-void checkReference(Handle const& target) {
-  KivType const* const type = target ? target.object()->fwkType() : nullptr;
-  if (type && leadsToReferences(*type)) {
-    throw AttrLogRecordException(std::string("a ") + type->name + " cannot be referred to in an announcement");
-  }
-}
-
 }  // namespace
+
+// An entity holds what it was made from. Unchecked, a peer could close a cycle of handles, which is never freed,
+// or build a chain whose destruction overflows the stack.
+std::string referenceRefusal(PtrInterface const* target) {
+  KivType const* const type = target ? target->fwkType() : nullptr;
+  if (!type || !leadsToReferences(*type)) return {};
+  return std::string("a ") + type->name + " cannot be referred to in an announcement";
+}
 
 ConstructorArgs::ConstructorArgs(Table const& table, NboAttrLog::In& in) : arguments_(table.constructorArgs) {
   for (std::size_t i = 0; i < arguments_.size(); ++i) {
     KivType const& type = *arguments_[i].type;
     raw_[i] = values_[i].emplace(type, in).raw();
     if (type.valueOps->check) type.valueOps->check(type, raw_[i]);
-    if (type.isObject()) checkReference(*static_cast<Handle const*>(raw_[i]));
+    if (!type.isObject()) continue;
+    if (std::string why = referenceRefusal(static_cast<Handle const*>(raw_[i])->object()); !why.empty()) {
+      throw AttrLogRecordException(why);
+    }
   }
 }
 

@@ -5,9 +5,14 @@
 #include <Scheme/Table.h>
 
 #include <optional>
+#include <string>
 
 #pragma GCC visibility push(default)
 namespace Kiv::Scheme {
+
+/// Why no announcement may carry a reference to `target`, or nothing if one may. An entity of a type that is, or
+/// can hold, an entity made from a reference is refused.
+std::string referenceRefusal(PtrInterface const* target);
 
 class ConstructorArgs {
  public:

@@ -1,6 +1,7 @@
 #include <BgpCopy/ListenRangeCopyHandler.h>
 #include <gmock/gmock.h>
 #include <support/Listener.h>
+#include <support/Values.h>
 
 #include <BgpCommon/Bgp>
 
@@ -107,6 +108,39 @@ TEST(CopyHandler, ADyingDirectoryAndHandlerTellOfTheirChildrenOwnLevelFirst) {
   dir = nullptr;
   EXPECT_THAT(ofDir.heard, ElementsAre(258));
   EXPECT_THAT(ofHandler.heard, ElementsAre(514, 387, 391));
+}
+
+TEST(CopyHandler, AQueuedCopyRefusesAReferenceThatNoAnnouncementMayCarry) {
+  auto const dir = listenRangeCopyHandlerDirFactory("copy");
+  auto const handler = dir->copyHandlerIs();
+  auto const queued = handler->postAttributeCopyEnq(configFactory("red"), nullptr, "/bgp", "asNumber");
+  Listener listener(handler);
+  Kiv::Generic const object = generic(handler);
+  Kiv::Ptr<Kiv::Entity> const none;
+
+  for (Kiv::Ptr<Kiv::Entity> const& target :
+       {Kiv::Ptr<Kiv::Entity>(handler), Kiv::Ptr<Kiv::Entity>(queued), Kiv::Ptr<Kiv::Entity>(dir),
+        Kiv::Ptr<Kiv::Entity>(Kiv::allocate<EntityCopyGlobalSessionHandler>())}) {
+    std::string const message =
+        std::string("a ") + target->fwkType()->name + " cannot be referred to in an announcement";
+    for (auto const& ends : {std::pair(target, none), std::pair(none, target)}) {
+      auto const& dest = ends.first;
+      auto const& src = ends.second;
+      EXPECT_EQ(Support::refusal([&] { handler->postAttributeCopyIs(1, dest, src, "/bgp", "a"); }), message);
+      EXPECT_EQ(Support::refusal([&] { handler->postAttributeCopyEnq(dest, src, "/bgp", "a"); }), message);
+      Kiv::GenericArgs const args = {generic(1u), generic(dest), generic(src), generic(Kiv::String("/bgp")),
+                                     generic(Kiv::Name("a"))};
+      EXPECT_EQ(Support::refusal([&] { object->childIs("postAttributeCopy", args); }), message);
+    }
+  }
+  EXPECT_EQ(handler->postAttributeCopy().size(), 1u);
+  EXPECT_EQ(handler->postAttributeCopyMetadata().nextIndex, 1u);
+  EXPECT_THAT(listener.heard(), IsEmpty());
+
+  // The base's own queue holds the same line.
+  auto const base = Kiv::allocate<EntityCopyGlobalSessionHandler>();
+  EXPECT_THROW(base->postAttributeCopyIs(0, base, base, "/bgp", "a"), Kiv::RangeException);
+  EXPECT_TRUE(base->postAttributeCopy().empty());
 }
 
 TEST(CopyHandler, IsMadeAndCalledByName) {

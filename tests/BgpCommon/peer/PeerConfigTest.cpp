@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 #include <support/Listener.h>
+#include <support/Values.h>
 
 #include <BgpCommon/Bgp>
 
@@ -37,6 +38,28 @@ TEST(PeerConfigEntity, TheRouteLimitsAreViewsOfOneValueAndItsFlag) {
   Kiv::generic(peer)->attributeIs("maxRoutesPresent", Kiv::generic(true));
   EXPECT_TRUE(peer->maxRoutesPresent());
   EXPECT_THAT(listener.heard(), testing::ElementsAre("maxRoutesConfig", "maxRoutesConfigPresent"));
+}
+
+TEST(PeerConfigEntity, APasswordOverItsLimitIsRefusedAndChangesNothing) {
+  auto const peer = newPeer("10.0.0.1");
+  peer->passwordIs(BgpMd5Password("secret"));
+  Support::Listener listener(peer);
+  Kiv::Generic const object = Kiv::generic(peer);
+  auto const& type = BgpMd5Password::_kivType;
+  std::string const tooLong(81, 'p');
+  // Only a cast can get past the checks of the type's own constructors.
+  BgpMd5Password forged;
+  static_cast<Kiv::String&>(forged) = tooLong;
+
+  auto const message = "BgpMd5Password::bytes > 80 not allowed";
+  EXPECT_EQ(Support::refusal([&] { peer->passwordIs(forged); }), message);
+  EXPECT_EQ(Support::refusal([&] { object->attributeIs("password", Kiv::generic(forged)); }), message);
+  EXPECT_EQ(Support::refusal([&] {
+              object->attributeIs("password", type.fromText(&type, Kiv::valueToStrep(Kiv::String(tooLong)), false));
+            }),
+            message);
+  EXPECT_EQ(peer->password(), BgpMd5Password("secret"));
+  EXPECT_THAT(listener.heard(), testing::IsEmpty());
 }
 
 TEST(PeerConfigEntity, TellsAGroupFromAMemberOfOne) {

@@ -16,6 +16,7 @@ using SyncMode = Kiv::StreamAdapter::SyncMode;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
+using testing::SizeIs;
 
 Wirl::IpGenPrefix const prefix("10.1.0.0/16");
 Wirl::IpGenPrefix const otherPrefix("10.2.0.0/16");
@@ -50,12 +51,27 @@ class ConfigReader : public testing::Test {
   Listener listener{replica};
 };
 
-TEST_F(ConfigReader, TheValuesOwnKeyCountsAndNotTheLeadingOne) {
+TEST_F(ConfigReader, AnExternalMembersLeadingKeyMustBeItsOwn) {
   Wire external({.external = true});
-  external.deliver({external.mount(replica), 288}, encoded(otherPrefix, Network(prefix)));
-  EXPECT_THAT(external.errors, IsEmpty());
-  EXPECT_TRUE(replica->networkListHas(prefix));
+  Kiv::EntityId const replicaId = external.mount(replica);
+  replica->networkListIs(Network(prefix));
+  external.sent();
+  listener.heard();
+  Network changed(prefix);
+  changed.routeMap = "changed";
+  // A change of a member that is there, and a new one led by the key of one that is there.
+  external.deliver({replicaId, 288}, encoded(otherPrefix, changed));
+  external.deliver({replicaId, 288}, encoded(prefix, Network(otherPrefix)));
+  EXPECT_THAT(external.errors, ElementsAre(HasSubstr("networkList differs from its own network"),
+                                           HasSubstr("networkList differs from its own network")));
+  EXPECT_EQ(replica->networkList(prefix), Network(prefix));
   EXPECT_FALSE(replica->networkListHas(otherPrefix));
+  EXPECT_THAT(listener.heard(), IsEmpty());
+  EXPECT_THAT(external.sent(), IsEmpty());
+
+  external.deliver({replicaId, 288}, encoded(otherPrefix, Network(otherPrefix)));
+  EXPECT_TRUE(replica->networkListHas(otherPrefix));
+  EXPECT_THAT(listener.heard(), SizeIs(1));
 }
 
 TEST_F(ConfigReader, TheConstructorsDefaultPeerIsBoundInPlace) {

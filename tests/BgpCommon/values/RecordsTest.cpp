@@ -166,13 +166,19 @@ TEST(ValueRecords, DisplayFormsAreOneLineOfSettings) {
   EXPECT_EQ(displayed(aggregate), valueToStrep(aggregate));
 }
 
-TEST(Md5Password, OnlyTheConstructorLimitsItsLength) {
-  EXPECT_EQ(BgpMd5Password(std::string(80, 'p')).bytes(), 80u);
+TEST(Md5Password, EveryWayOfMakingOneLimitsItsLength) {
+  String const longest = std::string(80, 'p');
+  EXPECT_EQ(BgpMd5Password(longest).bytes(), 80u);
+  EXPECT_EQ(decoded<BgpMd5Password>(encoded(longest)), BgpMd5Password(longest));
+  EXPECT_EQ(Kiv::strepToValue<BgpMd5Password>(valueToStrep(longest)), BgpMd5Password(longest));
 
   String const tooLong = std::string(81, 'p');
-  EXPECT_EQ(refusal([&] { BgpMd5Password{tooLong}; }), "BgpMd5Password::bytes > 80 not allowed");
-  auto const stored = decoded<BgpMd5Password>(encoded(tooLong));
-  EXPECT_EQ(Kiv::strepToValue<BgpMd5Password>(valueToStrep(stored)).value(), tooLong);
+  auto const message = "BgpMd5Password::bytes > 80 not allowed";
+  EXPECT_EQ(refusal([&] { BgpMd5Password{tooLong}; }), message);
+  EXPECT_EQ(refusal([&] { decoded<BgpMd5Password>(encoded(tooLong)); }), message);
+  EXPECT_EQ(refusal([&] { Kiv::strepToValue<BgpMd5Password>(valueToStrep(tooLong)); }), message);
+  auto const& type = BgpMd5Password::_kivType;
+  EXPECT_EQ(refusal([&] { type.fromText(&type, valueToStrep(tooLong), false); }), message);
 }
 
 TEST(Md5Password, ACharacterStreamShowsTheSameMaskForAll) {

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <support/Listener.h>
 #include <support/RandomValues.h>
+#include <support/Values.h>
 
 #include <BgpCommon/Bgp>
 #include <memory>
@@ -14,6 +15,7 @@ using Kiv::generic;
 using Support::Listener;
 using Support::randomValue;
 using testing::ElementsAre;
+using testing::HasSubstr;
 using testing::IsEmpty;
 using testing::StartsWith;
 
@@ -149,6 +151,75 @@ TEST(EntityReflection, AMistakenCallIsRefusedAndChangesNothing) {
   EXPECT_THROW(object->iterator("defaultPeerConfig"), Kiv::OpNotSupportedException);
   EXPECT_THROW(object->attributeIs("ucmpClearFecThreshold", generic(101)), Kiv::RangeException);
   EXPECT_THAT(listener.heard(), IsEmpty());
+}
+
+TEST(EntityReflection, ARefusalNamesTheOperationAndTheAttribute) {
+  auto const config = configFactory("red");
+  Generic const object = generic(config);
+  Kiv::KivAttr const& constant = *object->type()->attr("maxPathsDefault");
+  struct {
+    std::function<void()> call;
+    std::string message;
+  } const cases[] = {
+      {[&] { object->attributeIs(constant, generic(1u)); }, "operation set is not supported on maxPathsDefault"},
+      {[&] {
+         object->operate({&constant, AttributeOp::count});
+       },
+       "operation count is not supported on maxPathsDefault"},
+      {[&] {
+         object->operate({&constant, 7});
+       },
+       "operation 7 is not supported on maxPathsDefault"},
+      {[&] { object->attributeIs("maxPaths", generic(1.0)); }, "the value of maxPaths: double is no U32"},
+      {[&] { object->attributeIs("maxPaths", {}); }, "the value of maxPaths: a value of U32 is missing"},
+      {[&] { object->attribute("routeTargetImport", generic(1u)); }, "the key of routeTargetImport: U32 is no U64"},
+  };
+  for (auto const& [call, message] : cases) {
+    EXPECT_EQ(Support::refusal<Kiv::Exception>(call), message);
+  }
+}
+
+TEST(EntityReflection, AMemberThatHoldsItsKeyIsStoredOnlyWithThatKeyOrNone) {
+  auto const config = configFactory("red");
+  Generic const object = generic(config);
+  Listener listener(config);
+  Network const network(Wirl::IpGenPrefix("10.0.0.0/8")), other(Wirl::IpGenPrefix("192.168.0.0/16"));
+  EXPECT_THROW(object->attributeIs("networkList", generic(true), generic(network)), Kiv::TypeException);
+  EXPECT_THAT(
+      Support::refusal([&] { object->attributeIs("networkList", generic(other.network), generic(network)); }),
+      HasSubstr("differs from the member's own network"));
+  EXPECT_THROW(object->attributeIs("apSend", generic(appEcmp), generic(AddPathSendConfig(appBackup))),
+               Kiv::RangeException);
+  EXPECT_EQ(object->attributeCount("networkList"), 0u);
+  EXPECT_EQ(object->attributeCount("apSend"), 0u);
+  EXPECT_THAT(listener.heard(), IsEmpty());
+
+  object->attributeIs("networkList", generic(network.network), generic(network));
+  object->attributeIs("networkList", generic(other));
+  EXPECT_TRUE(config->networkListHas(network.network));
+  EXPECT_TRUE(config->networkListHas(other.network));
+  EXPECT_THAT(listener.heard(), ElementsAre(StartsWith("networkList["), StartsWith("networkList[")));
+}
+
+TEST(EntityReflection, OnlyAnEntityThatNothingHoldsTakesAnotherParentByName) {
+  auto const a = configFactory("a"), b = configFactory("b");
+  auto const key = PeerConfigKey::fromText("10.0.0.1");
+  Kiv::Ptr<Kiv::Entity> const neighbor = a->neighborConfigIs(key), fallback = a->defaultPeerConfig();
+  for (auto const& child : {neighbor, fallback}) {
+    SCOPED_TRACE(child->fullName().stdString());
+    Generic const object = generic(child);
+    Kiv::Name const before = child->fullName();
+    EXPECT_THAT(Support::refusal([&] { object->attributeIs("parent", generic(b)); }), HasSubstr("is held by"));
+    EXPECT_THROW(object->attributeIs("parent", {}), Kiv::RangeException);
+    object->attributeIs("parent", generic(a));
+    EXPECT_EQ(child->parent(), a);
+    EXPECT_EQ(child->fullName(), before);
+  }
+
+  a->neighborConfigDel(key);
+  generic(neighbor)->attributeIs("parent", generic(b));
+  EXPECT_EQ(neighbor->fullName(), "/b/neighborConfig[10.0.0.1]");
+  EXPECT_FALSE(b->neighborConfigHas(key));
 }
 
 TEST(EntityReflection, BuildsATreeByNamesAlone) {
