@@ -113,15 +113,15 @@ TEST_F(ConfigReader, ARecordUnderTheIdOfAChildThatThePeerRemovedOrMadeAnewReache
          deliver(135, encoded(SyncMode::synced));
        }},
   };
-  for (auto const& [attribute, way, removal] : cases) {
-    SCOPED_TRACE(std::to_string(attribute) + ' ' + way);
-    auto const child = [&, attribute] {
-      return attribute == 286 ? replica->neighborConfig(neighbor) : replica->defaultPeerConfig();
+  for (Case const& c : cases) {
+    SCOPED_TRACE(std::to_string(c.attribute) + ' ' + c.way);
+    auto const child = [&] {
+      return c.attribute == 286 ? replica->neighborConfig(neighbor) : replica->defaultPeerConfig();
     };
-    Kiv::EntityId const oldId = announce(attribute, neighbor);
+    Kiv::EntityId const oldId = announce(c.attribute, neighbor);
     auto const old = child();
     Listener heardByOld(old);
-    removal();
+    c.removal();
     ASSERT_NE(child(), old);
 
     wire.deliver({oldId, 441}, encoded(6u));
