@@ -130,6 +130,20 @@ Ptr<StreamAdapter> Entity::kivNboAttrLogSaDel(Ptr<NboAttrLog::Out const> const& 
   return adapter;
 }
 
+void Entity::kivNboAttrLogSaDelAsChild() {
+  auto const adapterOf = [](NotifieeConst const& reactor) {
+    return static_cast<StreamAdapter*>(reactor.kivReactor());
+  };
+  // Each one found leaves its connection, and so is not found again.
+  while (NotifieeConst const* const found = reactors_.findStreamReactor([&](NotifieeConst const& reactor) {
+    StreamAdapter const* const adapter = adapterOf(reactor);
+    return adapter && adapter->demuxer() && !adapter->isMountRoot();
+  })) {
+    Ptr<StreamAdapter> const adapter = adapterOf(*found);
+    adapter->doRemountSelf(nullptr);
+  }
+}
+
 std::ostream& operator<<(std::ostream& stream, Entity const* entity) {
   Ptr<Entity const> const handle = entity;
   return stream << Entity::_kivType.valueOps->text(&handle);

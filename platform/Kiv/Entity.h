@@ -66,6 +66,11 @@ class Entity : public Member {
   /// Takes the adapter on `out` off its connection, with those of the children, and returns it.
   Ptr<StreamAdapter> kivNboAttrLogSaDel(Ptr<NboAttrLog::Out const> const& out);
 
+  /// Takes the entity, and those below it, off each connection that it reached through its parent; a connection
+  /// whose root it is keeps it. A child does this as it leaves its parent, on the thread that removes it, so that
+  /// the last handle may then go on any thread.
+  void kivNboAttrLogSaDelAsChild();
+
   /// Tells the reactors that the last handle has gone.
   void zeroReferencesIs(bool);
 

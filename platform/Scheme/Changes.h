@@ -54,6 +54,13 @@ void assign(Owner const& owner, T& field, V&& value, Hook hook) {
   notify(owner, hook);
 }
 
+/// A child that leaves its parent leaves its parent's connections too, at once and on this thread. Whoever still
+/// holds it may then drop it on any thread, and the peer's records under its old id reach nothing.
+inline void leave(Entity& child) {
+  child.parentIs(nullptr);
+  child.kivNboAttrLogSaDelAsChild();
+}
+
 /// One collection of one owner, with the owner's operation that tells the reactors of a key.
 template <class Owner, class Map>
 class Members {
@@ -91,7 +98,7 @@ class Members {
     child->parentAttrIdIs(id);
     Ptr<Member> const displaced = map_.insert(*child);
     child->parentIs(&owner_);
-    if (displaced) displaced->parentIs(nullptr);
+    if (displaced) leave(*displaced);
     return child;
   }
 
@@ -138,7 +145,7 @@ class Members {
   Result take(Ptr<Member> const& member) const {
     if (member) {
       map_.erase(*member);
-      if constexpr (Map::holdsChildren) member->parentIs(nullptr);
+      if constexpr (Map::holdsChildren) leave(*member);
       tell(*member);
     }
     return Map::resultOf(member.get());
@@ -167,7 +174,7 @@ Ptr<Child> newChild(Entity& parent, AttributeId id, [[maybe_unused]] Key const& 
 template <class Child, class Hook>
 Ptr<Child> replaceChild(Entity& parent, Ptr<Child>& field, Ptr<Child> const& child, Hook hook) {
   Ptr<Child> old = std::exchange(field, child);
-  if (old) old->parentIs(nullptr);
+  if (old) leave(*old);
   if (old || child) notify(parent, hook);
   return old;
 }

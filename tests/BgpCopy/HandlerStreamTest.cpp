@@ -71,13 +71,12 @@ TEST_F(CopyHandlerStream, EachChangeOfABaseAttributeIsOneRecord) {
 
   handler->sessionStatusIs(status);
   handler->sessionStatusIs(nullptr);
-  auto const member = handler->postAttributeCopyEnq(config, nullptr, "/bgp", "asNumber");
+  EntityId const memberId = sentId(handler->postAttributeCopyEnq(config, nullptr, "/bgp", "asNumber"));
   handler->postAttributeCopyDeq();
-  EXPECT_THAT(wire.sent(),
-              ElementsAre(Record{{id, 386}, encoded(statusId)}, Record{{id, 386}, encoded(EntityId())},
-                          Record{{id, 390}, encoded(handler->postAttributeCopyMetadata())},
-                          Record{{id, 391, 1, 0, 151, 0}, queueMember(0, configId, {}, sentId(member))},
-                          Record{{id, -391}, encoded(0u)}));
+  EXPECT_THAT(wire.sent(), ElementsAre(Record{{id, 386}, encoded(statusId)}, Record{{id, 386}, encoded(EntityId())},
+                                       Record{{id, 390}, encoded(handler->postAttributeCopyMetadata())},
+                                       Record{{id, 391, 1, 0, 151, 0}, queueMember(0, configId, {}, memberId)},
+                                       Record{{id, -391}, encoded(0u)}));
 
   auto const copied = handler->copiedIs("done");
   EXPECT_EQ(wire.sent().at(0), (Record{{id, 387, 1, 0, 151, 0}, encoded(String("done"), sentId(copied))}));

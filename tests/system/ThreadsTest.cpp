@@ -1,9 +1,14 @@
 // A program of its own, since the switch holds for the whole process. scripts/check-threads runs it under
 // ThreadSanitizer; without that it notices only counts that went wrong.
+#include <Kiv/NboAttrLog/MemoryPair.h>
 #include <Qor/PathTrie.h>
 #include <gtest/gtest.h>
 
+#include <BgpCommon/Bgp>
+#include <condition_variable>
+#include <deque>
 #include <latch>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -40,6 +45,64 @@ TEST(ThreadSafePointers, LetThreadsShareHandlesAndStringsAndAnyOfThemDropTheLast
   }
   EXPECT_EQ(PathTrie::kivAllocTrackTypeInfo_.live(), 0u);
   EXPECT_EQ(Kiv::String::kivAllocTrackTypeInfo_.live(), stringsBefore);
+}
+
+// The owner hands each neighbor to another thread and then removes it, while it goes on with the connection. That
+// thread lets each one go only once the owner is at the next, so it holds the last handle.
+TEST(ThreadSafePointers, LetAnotherThreadDropTheLastHandleOfAChildThatLeftAPublishedParent) {
+  using Routing::Bgp::PeerConfig;
+  using Routing::Bgp::PeerConfigKey;
+  Kiv::VFPtrInterface::enableThreadSafePointers = true;
+  std::size_t const peersBefore = PeerConfig::kivAllocTrackTypeInfo_.live();
+  {
+    auto const source = Routing::Bgp::configFactory("red"), replica = Routing::Bgp::configFactory("red");
+    Kiv::NboAttrLog::MemoryPair const link;
+    link.a->publish(source);
+    link.b->receive(replica);
+    link.settle();
+
+    std::mutex mutex;
+    std::condition_variable handedOver;
+    std::deque<Kiv::Ptr<PeerConfig>> handed;
+    bool over = false;
+    std::jthread holder([&] {
+      Kiv::Ptr<PeerConfig> held;
+      for (;;) {
+        std::unique_lock lock(mutex);
+        handedOver.wait(lock, [&] { return over || !handed.empty(); });
+        if (handed.empty()) return;
+        Kiv::Ptr<PeerConfig> next = std::move(handed.front());
+        handed.pop_front();
+        lock.unlock();
+        // Lets the one before go, outside the lock, which would otherwise order it after all that the owner did.
+        held = std::move(next);
+      }
+    });
+    for (int i = 0; i < 400; ++i) {
+      PeerConfigKey const key =
+          PeerConfigKey::fromText("10.0." + std::to_string(i / 200) + '.' + std::to_string(i % 200));
+      Kiv::Ptr<PeerConfig> neighbor = source->neighborConfigIs(key);
+      neighbor->weightIs(Kiv::U32(i));
+      link.a->poll();
+      {
+        std::lock_guard const lock(mutex);
+        handed.push_back(std::move(neighbor));
+      }
+      handedOver.notify_one();
+      source->neighborConfigDel(key);
+      link.b->poll();
+      link.a->poll();
+    }
+    {
+      std::lock_guard const lock(mutex);
+      over = true;
+    }
+    handedOver.notify_one();
+    holder.join();
+    link.settle();
+    EXPECT_EQ(replica->neighborConfig().size(), 0u);
+  }
+  EXPECT_EQ(PeerConfig::kivAllocTrackTypeInfo_.live(), peersBefore);
 }
 
 }  // namespace

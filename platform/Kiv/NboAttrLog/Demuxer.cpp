@@ -37,7 +37,8 @@ EntityId Demuxer::newEntityId() {
 void Demuxer::bind(StreamAdapter& adapter, EntityId id) {
   if (adapter.entityId_ == id) return;
   unbind(adapter);
-  // The peer announces a child again that was removed here but is still held; the id passes to the new one.
+  // An entity that holds the id but is no longer in place gives it up to the new one. A removed child has left
+  // already.
   if (StreamAdapter* const former = find(id)) former->StreamAdapter::doRemountSelf(nullptr);
   if (byEntityId_.size() == buckets_.size()) {
     std::vector<IdIndex::bucket_type> more(2 * buckets_.size());

@@ -105,6 +105,56 @@ TEST_F(ConfigReader, TheDefaultPeerIsReplacedForANewIdOrKeyAndRemovedByAClearRec
   EXPECT_THAT(wire.sent(), IsEmpty());
 }
 
+// A child announced under a new id is one that the peer made anew. Neither that one's predecessor nor a child that
+// the peer removed is the peer's to change any more, although the application still holds it.
+TEST_F(ConfigReader, ARecordUnderTheIdOfAChildThatThePeerRemovedOrMadeAnewReachesNothing) {
+  struct Case {
+    Kiv::AttributeId attribute;
+    char const* way;
+    std::function<void()> removal;
+  };
+  std::vector<Case> const cases = {
+      {286, "made anew", [&] { announce(286, neighbor); }},
+      {285, "made anew", [&] { announce(285, neighbor); }},
+      {286, "removed", [&] { deliver(-286, encoded(neighbor)); }},
+      {285, "removed", [&] { deliver(-285); }},
+      {286, "left out of a resend",
+       [&] {
+         wire.deliverMarker(id, 286, Marker::begin);
+         wire.deliverMarker(id, 286, Marker::end);
+       }},
+      {286, "left out of a resync",
+       [&] {
+         deliver(135, encoded(SyncMode::resyncing));
+         deliver(135, encoded(SyncMode::synced));
+       }},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(std::to_string(c.attribute) + ' ' + c.way);
+    auto const child = [&] {
+      return c.attribute == 286 ? replica->neighborConfig(neighbor) : replica->defaultPeerConfig();
+    };
+    Kiv::EntityId const oldId = announce(c.attribute, neighbor);
+    auto const old = child();
+    Listener heardByOld(old);
+    c.removal();
+    ASSERT_NE(child(), old);
+
+    wire.deliver({oldId, 441}, encoded(6u));
+    EXPECT_EQ(old->weight(), 0u);
+    if (child()) EXPECT_EQ(child()->weight(), 0u);
+    EXPECT_THAT(heardByOld.heard(), IsEmpty());
+    EXPECT_FALSE(old->kivNboAttrLogSa(wire.end->out()));
+
+    // The id is free for the next announcement.
+    deliver(286, encoded(group, oldId));
+    wire.deliver({oldId, 441}, encoded(7u));
+    EXPECT_EQ(Kiv::valid(replica->neighborConfig(group)).weight(), 7u);
+    deliver(-286, encoded(group));
+  }
+  EXPECT_THAT(wire.sent(), IsEmpty());
+}
+
 TEST_F(ConfigReader, AReplacedDefaultPeerIsMadeAnewThoughAHookThrowsAtTheRemoval) {
   announce(285, unknownPeer);
   Listener thrower(replica, [&](std::string const&) {

@@ -110,11 +110,12 @@ TEST_F(ConfigWriter, TheDefaultPeerIsAnnouncedWithItsKeyAndClearedByAnEmptyRecor
 
   auto const peer = config->defaultPeerConfigIs(group);
   EXPECT_THAT(sentByConfig(), ElementsAre(announcement(285, group, peer)));
+  Kiv::EntityId const peerId = wire.idOf(peer);
 
   // A replacement needs no clear record before it.
   auto const successor = config->defaultPeerConfigIs(neighbor);
   EXPECT_THAT(sentByConfig(), ElementsAre(announcement(285, neighbor, successor)));
-  EXPECT_NE(wire.idOf(successor), wire.idOf(peer));
+  EXPECT_NE(wire.idOf(successor), peerId);
 }
 
 TEST_F(ConfigWriter, WithoutRoomTheDefaultPeerIsOneDirtyBitAndOnlyItsLastStateIsSent) {

@@ -1,3 +1,5 @@
+#include <BgpCopy/ListenRangeCopyHandler.h>
+#include <BgpGroup/BgpGroup.h>
 #include <gmock/gmock.h>
 #include <support/Compare.h>
 #include <support/Directories.h>
@@ -174,6 +176,104 @@ TEST(ChildReplacement, UnderBackPressureLeavesNothingOfTheOldChild) {
   link.settle();
   EXPECT_NE(replica->clearRequestDir("red"), oldReplica);
   EXPECT_EQ(firstDifference(source, replica), "");
+}
+
+/// Whether the entity, or any below it, is on the connection of `out`.
+bool isOn(Kiv::Entity const& entity, Kiv::Ptr<Kiv::NboAttrLog::Out> const& out) {
+  return entity.kivNboAttrLogSa(out) ||
+         std::ranges::any_of(entity.children(), [&](auto const& child) { return isOn(*child, out); });
+}
+
+/// A kind of child under a kind of root, and one way for it to leave.
+struct Departure {
+  std::string name;
+  std::function<Kiv::Ptr<Kiv::Entity>()> makeRoot;
+  std::function<void(Kiv::Entity&)> add;
+  std::function<Kiv::Ptr<Kiv::Entity>(Kiv::Entity&)> child;
+  std::function<void(Kiv::Entity&)> remove;
+};
+
+template <class Root>
+Departure departure(std::string name, auto makeRoot, auto add, auto child, auto remove) {
+  auto const typed = [](Kiv::Entity& root) -> Root& { return static_cast<Root&>(root); };
+  return {std::move(name), [=] { return Kiv::Ptr<Kiv::Entity>(makeRoot()); },
+          [=](Kiv::Entity& root) { add(typed(root)); },
+          [=](Kiv::Entity& root) { return Kiv::Ptr<Kiv::Entity>(child(typed(root))); },
+          [=](Kiv::Entity& root) { remove(typed(root)); }};
+}
+
+// A child still held after it left its parent is off the connection at once, on both ends, so that dropping it
+// later touches neither; all below it leave with it.
+TEST(ChildDeparture, TakesAHeldChildOffTheConnectionOnBothEndsWhicheverWayItLeaves) {
+  auto const neighbor = PeerConfigKey::fromText("10.0.0.1");
+  auto const group = PeerConfigKey::fromText("spines");
+  auto const aConfig = [] { return configFactory("red"); };
+  auto const withNeighbor = [=](Config& config) { config.neighborConfigIs(neighbor)->weightIs(3); };
+  auto const theNeighbor = [=](Config& config) { return config.neighborConfig(neighbor); };
+  auto const withDefaultPeer = [=](Config& config) { config.defaultPeerConfigIs(group)->weightIs(3); };
+  auto const theDefaultPeer = [](Config& config) { return config.defaultPeerConfig(); };
+  std::vector<Departure> const departures = {
+      departure<VrfClearRequestDir>(
+          "clearRequestDir", [] { return vrfClearRequestDirFactory("dir"); },
+          [](auto& dir) { dir.clearRequestDirIs("red")->bgpPeerClearRequestIs("1", request); },
+          [](auto& dir) { return dir.clearRequestDir("red"); }, [](auto& dir) { dir.clearRequestDirDel("red"); }),
+      departure<Config>("neighborConfigDel", aConfig, withNeighbor, theNeighbor,
+                        [=](auto& config) { config.neighborConfigDel(neighbor); }),
+      departure<Config>("neighborConfigDelAll", aConfig, withNeighbor, theNeighbor,
+                        [](auto& config) { config.neighborConfigDelAll(); }),
+      departure<Config>("cleanupCollAttrs", aConfig, withNeighbor, theNeighbor,
+                        [](auto& config) { config.cleanupCollAttrsIs(true); }),
+      departure<Config>(
+          "listenRangeDel", aConfig, [](auto& config) { config.listenRangeIs("spines"); },
+          [](auto& config) { return config.listenRange("spines"); },
+          [](auto& config) { config.listenRangeDel("spines"); }),
+      departure<Config>("defaultPeerConfigDel", aConfig, withDefaultPeer, theDefaultPeer,
+                        [](auto& config) { config.defaultPeerConfigDel(); }),
+      departure<Config>("defaultPeerConfig replaced", aConfig, withDefaultPeer, theDefaultPeer,
+                        [=](auto& config) { config.defaultPeerConfigIs(neighbor); }),
+      departure<VrfConfigDir>(
+          "vrfConfigDel", [] { return vrfConfigDirFactory("bgp"); },
+          [=](auto& dir) { withNeighbor(*dir.vrfConfigIs("red")); }, [](auto& dir) { return dir.vrfConfig("red"); },
+          [](auto& dir) { dir.vrfConfigDel("red"); }),
+      departure<BgpGroup::ConfigDir>(
+          "configDel", [] { return BgpGroup::configDirFactory("groups"); },
+          [=](auto& dir) { dir.configIs("g1")->neighborIs(neighbor, true); },
+          [](auto& dir) { return dir.config("g1"); }, [](auto& dir) { dir.configDel("g1"); }),
+      departure<ListenRangeCopyHandlerDir>(
+          "copyHandlerDel", [] { return listenRangeCopyHandlerDirFactory("copy"); },
+          [](auto& dir) { dir.copyHandlerIs()->filteredAttributeIs(); },
+          [](auto& dir) { return dir.copyHandler(); }, [](auto& dir) { dir.copyHandlerDel(); }),
+      departure<ListenRangeCopyHandler>(
+          "postAttributeCopyDeq", [] { return listenRangeCopyHandlerFactory(); },
+          [](auto& handler) { handler.postAttributeCopyEnq(nullptr, nullptr, "/bgp", "asNumber"); },
+          [](auto& handler) { return handler.postAttributeCopy().begin().member(); },
+          [](auto& handler) { handler.postAttributeCopyDeq(); }),
+  };
+  enum Way { removed, removedWithoutRoom, madeAgainWithoutRoom, madeAgain };
+  for (Departure const& d : departures) {
+    for (Way const way : {removed, removedWithoutRoom, madeAgainWithoutRoom, madeAgain}) {
+      SCOPED_TRACE(d.name + " in the way " + std::to_string(way));
+      auto const source = d.makeRoot(), replica = d.makeRoot();
+      d.add(*source);
+      Kiv::NboAttrLog::MemoryPair const link;
+      link.a->publish(source);
+      link.b->receive(replica, Access::writable);
+      link.settle();
+      Kiv::Ptr<Kiv::Entity> const sent = d.child(*source), got = d.child(*replica);
+      ASSERT_TRUE(sent && got);
+      ASSERT_TRUE(sent->kivNboAttrLogSa(link.a->out()) && got->kivNboAttrLogSa(link.b->out()));
+
+      if (way != removed && way != madeAgain) link.a->out()->roomIs(0);
+      d.remove(*source);
+      EXPECT_FALSE(isOn(*sent, link.a->out()));
+      if (way == madeAgain || way == madeAgainWithoutRoom) d.add(*source);
+      link.a->out()->roomIs(std::nullopt);
+      link.settle();
+      EXPECT_FALSE(isOn(*got, link.b->out()));
+      EXPECT_NE(d.child(*replica), got);
+      EXPECT_EQ(firstDifference(source, replica), "");
+    }
+  }
 }
 
 struct ChildReader : testing::Test, Received<VrfClearRequestDir> {
