@@ -88,6 +88,8 @@ class Adapter : public StreamAdapter {
 
   // AdapterWriter.cpp
   bool muted(Row const& row) const;
+  bool receiving(Row const& row) const;
+  void refuseIfReadOnly(Row const& row);
   bool takeOutput(Row const& row);
   bool mayWriteNow(Row const& row);
   void markDirty(Row const& row, void const* key);

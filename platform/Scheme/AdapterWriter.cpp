@@ -42,13 +42,27 @@ void const* Adapter::contentOf(Row const& row, Member const& member) {
 }
 
 /// A muted writer leaves even the `active` flag alone.
-bool Adapter::muted(Row const& row) const {
-  return flags_.has(Kiv_BitSet::suppressed) || (!flags_.has(Kiv_BitSet::active) && handlingFlowInFor(row.id()));
+bool Adapter::muted(Row const& row) const { return flags_.has(Kiv_BitSet::suppressed) || receiving(row); }
+
+/// A change made while the peer sends the attribute is not sent back.
+bool Adapter::receiving(Row const& row) const {
+  return !flags_.has(Kiv_BitSet::active) && handlingFlowInFor(row.id());
+}
+
+/// A local change to a read-only replica raises once it is stored, also while a transfer from the peer holds it
+/// back (of the attribute itself, or the resend that has silenced this child): that transfer would not undo it.
+/// Neither a change that a record brings about nor one made while the output is blocked or not enabled raises.
+void Adapter::refuseIfReadOnly(Row const& row) {
+  if (!flags_.has(Kiv_BitSet::readOnly) || !flags_.has(Kiv_BitSet::outputEnabled) ||
+      flags_.has(Kiv_BitSet::outputBlocked | Kiv_BitSet::active) || !demuxer() || !kivNotifierEntity()) {
+    return;
+  }
+  if (!convertedToWritable(false)) doThrowReadOnly(row.attr.name);
 }
 
 bool Adapter::takeOutput(Row const& row) {
   if (!hasOutput() || !kivNotifierEntity()) return false;
-  if (flags_.has(Kiv_BitSet::readOnly) && !convertedToWritable(false)) doThrowReadOnly(row.attr.name);
+  refuseIfReadOnly(row);
   return true;
 }
 
@@ -79,10 +93,12 @@ void Adapter::oweAgain(AttributeId id) {
 
 /// Has `send` write the record if it may go now, and marks it otherwise. Returns whether it went.
 inline bool Adapter::sendOrMark(Row const& row, void const* key, auto send) {
-  if (muted(row)) return false;
+  if (flags_.has(Kiv_BitSet::suppressed)) return false;
+  refuseIfReadOnly(row);
+  if (receiving(row)) return false;
   // Only the first change of an apply is the record's own. Any further one is a hook's, and must be sent.
   ScopeExit const ownChangeSeen([this] { flags_.isActiveIs(false); });
-  if (!takeOutput(row)) return false;
+  if (!hasOutput() || !kivNotifierEntity()) return false;
   if (!mayWriteNow(row)) {
     markDirty(row, key);
     return false;
@@ -143,9 +159,11 @@ bool Adapter::serializeText(Row const& row) {
   if (state() && !inPass) state()->abortTransfer(row.id());
   // A paused string does not wait for an incoming one, or two ends that have both begun would wait for ever.
   bool const paused = state() && state()->valueIter.owner() == row.id();
-  if (paused ? flags_.has(Kiv_BitSet::suppressed) : muted(row)) return false;
+  if (flags_.has(Kiv_BitSet::suppressed)) return false;
+  refuseIfReadOnly(row);
+  if (!paused && receiving(row)) return false;
   ScopeExit const ownChangeSeen([this] { flags_.isActiveIs(false); });
-  if (!takeOutput(row)) return true;
+  if (!hasOutput() || !kivNotifierEntity()) return true;
 
   bool const resuming = state();
   if (resuming && (!inPass || state()->valueIter.heldByOtherThan(row.id()))) {

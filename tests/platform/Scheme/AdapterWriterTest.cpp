@@ -1,5 +1,10 @@
+#include <BgpCopy/ListenRangeCopyHandler.h>
+#include <BgpGroup/BgpGroup.h>
 #include <gmock/gmock.h>
 #include <support/Directories.h>
+#include <support/Listener.h>
+
+#include <BgpCommon/Bgp>
 
 namespace {
 
@@ -9,6 +14,7 @@ using Kiv::Kiv_BitSet;
 using Kiv::NboAttrLog::Out;
 using testing::ElementsAre;
 using testing::IsEmpty;
+using testing::StartsWith;
 
 struct ElementWriter : testing::Test, Published<ClearResponseDir> {};
 
@@ -98,6 +104,151 @@ TEST_F(ElementWriter, AnswersANotificationOnlyForItsOwnAttributeAndWithAKey) {
     adapter->doNotification(attribute, nullptr);
   }
   EXPECT_THAT(told(wire), ElementsAre("-absent", "-absent"));
+}
+
+/// Replicas that the test has mounted read-only, of the entities that have every kind of row between them. The
+/// peer has announced a neighbor and a default peer, which have adapters of their own.
+struct ReadOnlyReplicas {
+  ReadOnlyReplicas() {
+    for (Kiv::Ptr<Kiv::Entity> const& replica :
+         std::initializer_list<Kiv::Ptr<Kiv::Entity>>{config, group, handler}) {
+      wire.mount(replica, Access::readOnly);
+    }
+    wire.deliver({wire.idOf(config), 286}, encoded(neighbor, wire.newId()));
+    wire.deliver({wire.idOf(config), 285}, encoded(PeerConfigKey(peerUnknown), wire.newId()));
+    wire.deliver({wire.idOf(group), 388}, encoded(neighbor, true));
+  }
+
+  static inline PeerConfigKey const neighbor = PeerConfigKey::fromText("10.0.0.1");
+  static inline PeerConfigKey const other = PeerConfigKey::fromText("10.0.0.2");
+
+  Wire wire;
+  Kiv::Ptr<Config> const config = configFactory("red");
+  Kiv::Ptr<BgpGroup::Config> const group = BgpGroup::configFactory("g1");
+  Kiv::Ptr<ListenRangeCopyHandler> const handler = listenRangeCopyHandlerFactory();
+};
+
+// Held back by a transfer from the peer, a local change would still be stored, and the transfer would not undo it.
+TEST(ReadOnlyReplica, RefusesALocalChangeOfEveryKindOfRowWhileItReceivesAsOutside) {
+  using R = ReadOnlyReplicas;
+  using Owner = Kiv::Ptr<Kiv::Entity> (*)(R&);
+  struct Case {
+    char const* name;  ///< The attribute named in the error.
+    Owner owner;
+    Kiv::AttributeId transferred;  ///< The row of the owner whose transfer holds the change back.
+    std::function<void(R&)> change;
+    std::function<bool(R&)> stored;
+  };
+  Owner const config = [](R& r) -> Kiv::Ptr<Kiv::Entity> { return r.config; };
+  Owner const group = [](R& r) -> Kiv::Ptr<Kiv::Entity> { return r.group; };
+  Owner const handler = [](R& r) -> Kiv::Ptr<Kiv::Entity> { return r.handler; };
+  Wirl::IpGenPrefix const prefix("10.1.0.0/16");
+  Case const cases[] = {
+      {"vrfName", group, 386, [](R& r) { r.group->vrfNameIs("blue"); },
+       [](R& r) { return r.group->vrfName() == "blue"; }},
+      {"listenLimit", config, 258, [](R& r) { r.config->listenLimitIs(9); },
+       [](R& r) { return r.config->listenLimit() == 9; }},
+      {"routeInstallMap", config, 512, [](R& r) { r.config->routeInstallMapIs("map"); },
+       [](R& r) { return r.config->routeInstallMap() == "map"; }},
+      {"neighbor", group, 388, [](R& r) { r.group->neighborIs(R::neighbor, false); },
+       [](R& r) { return r.group->neighborHas(R::neighbor) && !r.group->neighbor(R::neighbor); }},
+      {"neighbor", group, 388, [](R& r) { r.group->neighborIs(R::other, true); },
+       [](R& r) { return r.group->neighbor(R::other); }},
+      {"neighbor", group, 388, [](R& r) { r.group->neighborDel(R::neighbor); },
+       [](R& r) { return !r.group->neighborHas(R::neighbor); }},
+      {"routeTargetImport", config, 485, [](R& r) { r.config->routeTargetImportIs(1, true); },
+       [](R& r) { return r.config->routeTargetImport(1); }},
+      {"networkList", config, 288, [&](R& r) { r.config->networkListIs(Network(prefix)); },
+       [&](R& r) { return r.config->networkListHas(prefix); }},
+      {"listenRange", config, 261, [](R& r) { r.config->listenRangeIs("spines"); },
+       [](R& r) { return r.config->listenRangeHas("spines"); }},
+      {"neighborConfig", config, 286, [](R& r) { r.config->neighborConfigIs(R::other); },
+       [](R& r) { return r.config->neighborConfigHas(R::other); }},
+      {"neighborConfig", config, 286, [](R& r) { r.config->neighborConfigDel(R::neighbor); },
+       [](R& r) { return !r.config->neighborConfigHas(R::neighbor); }},
+      {"defaultPeerConfig", config, 285, [](R& r) { r.config->defaultPeerConfigIs(R::other); },
+       [](R& r) { return r.config->defaultPeerConfig()->key() == R::other; }},
+      {"postAttributeCopy", handler, 391,
+       [](R& r) { r.handler->postAttributeCopyIs(7, r.config, r.group, "/", "a"); },
+       [](R& r) { return r.handler->postAttributeCopyHas(7); }},
+      // In the adapters of children that the resend has yet to confirm.
+      {"weight", config, 286, [](R& r) { r.config->neighborConfig(R::neighbor)->weightIs(7); },
+       [](R& r) { return r.config->neighborConfig(R::neighbor)->weight() == 7; }},
+      {"weight", config, 285, [](R& r) { r.config->defaultPeerConfig()->weightIs(7); },
+       [](R& r) { return r.config->defaultPeerConfig()->weight() == 7; }},
+  };
+
+  using SyncMode = Kiv::StreamAdapter::SyncMode;
+  struct Transfer {
+    char const* name;
+    void (*begin)(Wire&, Kiv::EntityId, Kiv::AttributeId);
+    void (*end)(Wire&, Kiv::EntityId, Kiv::AttributeId);
+  };
+  Transfer const transfers[] = {
+      {"outside a transfer", [](Wire&, Kiv::EntityId, Kiv::AttributeId) {},
+       [](Wire&, Kiv::EntityId, Kiv::AttributeId) {}},
+      {"in sync mode 2",
+       [](Wire& wire, Kiv::EntityId id, Kiv::AttributeId) {
+         wire.deliver({id, Kiv::NboAttrLog::LogAttr::syncMode}, encoded(SyncMode::resyncing));
+       },
+       [](Wire& wire, Kiv::EntityId id, Kiv::AttributeId) {
+         wire.deliver({id, Kiv::NboAttrLog::LogAttr::syncMode}, encoded(SyncMode::synced));
+       }},
+      {"between begin and end",
+       [](Wire& wire, Kiv::EntityId id, Kiv::AttributeId row) { wire.deliverMarker(id, row, Marker::begin); },
+       [](Wire& wire, Kiv::EntityId id, Kiv::AttributeId row) { wire.deliverMarker(id, row, Marker::end); }},
+  };
+
+  for (Transfer const& transfer : transfers) {
+    for (Case const& c : cases) {
+      SCOPED_TRACE(c.name + (", " + std::to_string(c.transferred) + ", ") + transfer.name);
+      R replicas;
+      Kiv::EntityId const id = replicas.wire.idOf(c.owner(replicas));
+      transfer.begin(replicas.wire, id, c.transferred);
+      EXPECT_THAT(raised<Kiv::ReadOnlyException>([&] { c.change(replicas); }),
+                  StartsWith(c.name + std::string(" of ")));
+      EXPECT_TRUE(c.stored(replicas));
+      transfer.end(replicas.wire, id, c.transferred);
+      EXPECT_THAT(replicas.wire.sent(), IsEmpty());
+      EXPECT_THAT(replicas.wire.errors, IsEmpty());
+    }
+  }
+}
+
+TEST(ReadOnlyReplica, RefusesALocalChangeOfAStringWhoseChunksAreArriving) {
+  ReadOnlyReplicas replicas;
+  Kiv::EntityId const id = replicas.wire.idOf(replicas.config);
+  replicas.wire.deliver({id, 512}, encoded(0u, false, Kiv::String("a")));
+  EXPECT_THAT(raised<Kiv::ReadOnlyException>([&] { replicas.config->routeInstallMapIs("local"); }),
+              StartsWith("routeInstallMap of "));
+  EXPECT_EQ(replicas.config->routeInstallMap(), "local");
+  replicas.wire.deliver({id, 512}, encoded(1u, true, Kiv::String("b")));
+  EXPECT_EQ(replicas.config->routeInstallMap(), "ab");
+  EXPECT_THAT(replicas.wire.sent(), IsEmpty());
+  EXPECT_THAT(replicas.wire.errors, IsEmpty());
+}
+
+// The record's own change is the peer's, and goes nowhere. A hook's change in answer to it is a local one.
+TEST(ReadOnlyReplica, TellsAHookThatChangesItWhileARecordIsAppliedAndAppliesTheRecord) {
+  PeerConfigKey const heard = PeerConfigKey::fromText("10.0.0.1");
+  PeerConfigKey const added = PeerConfigKey::fromText("10.0.0.9");
+  for (bool const inTransfer : {false, true}) {
+    SCOPED_TRACE(inTransfer ? "between begin and end" : "outside a transfer");
+    Wire wire;
+    auto const group = BgpGroup::configFactory("g1");
+    Kiv::EntityId const id = wire.mount(group, Access::readOnly);
+    Listener const hook(group, [&](std::string const& change) {
+      if (change == "neighbor[10.0.0.1]") group->neighborIs(added, true);
+    });
+    if (inTransfer) wire.deliverMarker(id, 388, Marker::begin);
+    wire.deliver({id, 388}, encoded(heard, true));
+    EXPECT_THAT(std::exchange(wire.errors, {}), ElementsAre(StartsWith("neighbor of ")));
+    EXPECT_TRUE(group->neighbor(heard));
+    EXPECT_TRUE(group->neighbor(added));
+    if (inTransfer) wire.deliverMarker(id, 388, Marker::end);
+    EXPECT_THAT(wire.sent(), IsEmpty());
+    EXPECT_THAT(wire.errors, IsEmpty());
+  }
 }
 
 }  // namespace
