@@ -170,11 +170,16 @@ void const* unwrap(Generic const& value, KivType const& type) {
   return &none;
 }
 
-RawArgs unwrapArgs(KivArg const* list, GenericArgs const& args) {
+RawArgs unwrapArgs(KivArg const* list, GenericArgs const& args, std::string_view of) {
   RawArgs raw;
   for (; list && list->name; ++list) {
     if (raw.size() == args.size()) throw TypeException(std::string("argument ") + list->name + " is missing");
-    raw.push_back(unwrap(args[raw.size()], registeredType(list->type)));
+    try {
+      raw.push_back(unwrap(args[raw.size()], registeredType(list->type)));
+    } catch (TypeException const& error) {
+      std::string const owner = of.empty() ? "" : " of " + std::string(of);
+      throw TypeException(std::string("argument ") + list->name + owner + ": " + error.what());
+    }
   }
   if (raw.size() != args.size()) throw TypeException("too many arguments");
   return raw;

@@ -193,8 +193,9 @@ void const* unwrap(Generic const& value, KivType const& type);
 
 using RawArgs = boost::container::small_vector<void const*, 8>;
 
-/// Checks `args` against a descriptor's argument list. The result points into `args`.
-RawArgs unwrapArgs(KivArg const* list, GenericArgs const& args);
+/// Checks `args` against a descriptor's argument list; `of` names the attribute that takes them, for its errors.
+/// The result points into `args`.
+RawArgs unwrapArgs(KivArg const* list, GenericArgs const& args, std::string_view of = {});
 
 [[noreturn]] void throwOpNotSupportedException(AttributeOp const& op);
 

@@ -22,7 +22,8 @@ Generic wrapMember(Row const& row, Member const* member, bool flag) {
 
 Generic callWith(Row const& row, void* object, void const* args, bool flag) {
   static GenericArgs const none;
-  auto const raw = GenericIfImpl::unwrapArgs(row.attr.args, args ? *static_cast<GenericArgs const*>(args) : none);
+  auto const raw =
+      GenericIfImpl::unwrapArgs(row.attr.args, args ? *static_cast<GenericArgs const*>(args) : none, row.attr.name);
   return row.call(object, raw.data(), flag);
 }
 

@@ -126,8 +126,8 @@ TEST(GenericRecords, ArgumentsAreCheckedInNumberAndType) {
   };
   EXPECT_EQ(error({generic(true)}), "argument batchSize is missing");
   EXPECT_EQ(error({generic(true), generic(1u), generic(1u)}), "too many arguments");
-  EXPECT_THAT(error({generic(true), generic(1)}), testing::HasSubstr("S32 is no U32"));
-  EXPECT_THAT(error({generic(true), nullptr}), testing::HasSubstr("a value of U32 is missing"));
+  EXPECT_EQ(error({generic(true), generic(1)}), "argument batchSize: S32 is no U32");
+  EXPECT_EQ(error({generic(true), nullptr}), "argument batchSize: a value of U32 is missing");
 }
 
 TEST(GenericRecords, APasswordIsAStringThatKeepsItsLimit) {

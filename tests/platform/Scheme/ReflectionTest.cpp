@@ -173,6 +173,8 @@ TEST(EntityReflection, ARefusalNamesTheOperationAndTheAttribute) {
       {[&] { object->attributeIs("maxPaths", generic(1.0)); }, "the value of maxPaths: double is no U32"},
       {[&] { object->attributeIs("maxPaths", {}); }, "the value of maxPaths: a value of U32 is missing"},
       {[&] { object->attribute("routeTargetImport", generic(1u)); }, "the key of routeTargetImport: U32 is no U64"},
+      {[&] { object->childIs("listenRange", {generic(1.0)}); },
+       "argument peergroupName of listenRange: double is no Kiv::String"},
   };
   for (auto const& [call, message] : cases) {
     EXPECT_EQ(Support::refusal<Kiv::Exception>(call), message);
