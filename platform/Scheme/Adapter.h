@@ -129,7 +129,7 @@ class Adapter : public StreamAdapter {
 
   // AdapterSweep.cpp
   void runTransactionPass();
-  void bindResend(AttributeId id);
+  void bindResend(AttributeId id, bool ofCollection);
   void markMembers(Row const& row);
   void sweepMembers(Row const& row);
   bool isUnconfirmed(Row const& row, Member const& member) const;

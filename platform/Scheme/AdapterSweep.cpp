@@ -13,7 +13,7 @@ void Adapter::handleAttrTransaction(AttributeId id, AttrTransactionType type, un
   if (type == AttrTransactionType::begin) {
     // A single child never gets a marker of its own, so one may not hold the place of the collection that follows.
     bool const binds = !row || row->kind != Kind::child;
-    if (binds && !flags_.has(Kiv_BitSet::suppressed)) bindResend(id);
+    if (binds && !flags_.has(Kiv_BitSet::suppressed)) bindResend(id, row && row->isCollection());
     if (row) markMembers(*row);
   } else if (type == AttrTransactionType::end || type == AttrTransactionType::abort) {
     ScopeExit const over([&] { flowIn_.end(id); });
@@ -26,13 +26,15 @@ void Adapter::syncModeIs(SyncMode mode) {
   runTransactionPass();
 }
 
-/// A sync mode stands for a begin on every collection at once, and binds the first. The peer's own begin then names
-/// the collection that it resends, and takes the binding over; of two of its own that overlap, the first holds it.
-void Adapter::bindResend(AttributeId id) {
+/// A sync mode stands for a begin on every collection at once, and binds the first. The peer's own begin on a
+/// collection then names the one that it resends, and takes the binding over; of two of its own that overlap, the
+/// first holds it.
+void Adapter::bindResend(AttributeId id, bool ofCollection) {
   if (inTransactionPass_) {
     if (flowIn_.collection() == 0) standInBinding_ = id;
     return flowIn_.begin(id);
   }
+  if (!ofCollection) return flowIn_.begin(id);
   flowIn_.begin(id, standInBinding_ != 0 && flowIn_.collection() == standInBinding_);
   standInBinding_ = 0;
 }

@@ -206,6 +206,29 @@ TEST_F(ConfigReader, ASyncModeMarksAndThenSweepsEveryCollectionInIdOrder) {
   EXPECT_THAT(wire.sent(), IsEmpty());
 }
 
+// The sync mode binds the first collection until the peer's own begin names one: a begin that names no collection
+// leaves the binding as it is.
+TEST_F(ConfigReader, OnlyTheBeginOfACollectionTakesOverWhatASyncModeBound) {
+  auto const adapter = replica->kivNboAttrLogSa(wire.end->out());
+  for (Kiv::AttributeId const other : {512, 9999, 262}) {
+    SCOPED_TRACE(other);
+    deliver(135, encoded(SyncMode::resyncing));
+    EXPECT_TRUE(adapter->handlingFlowInFor(261));
+    wire.deliverMarker(id, other, Marker::begin);
+    wire.deliverMarker(id, 288, Marker::begin);
+    EXPECT_FALSE(adapter->handlingFlowInFor(261));
+    EXPECT_TRUE(adapter->handlingFlowInFor(288));
+    // As a hook would, during the rest of the resend.
+    replica->networkListIs(Network(prefix));
+    EXPECT_THAT(wire.sent(), IsEmpty());
+    wire.deliverMarker(id, 288, Marker::end);
+    wire.deliverMarker(id, other, Marker::end);
+    deliver(135, encoded(SyncMode::synced));
+    EXPECT_FALSE(adapter->handlingFlowInFor(288));
+    listener.heard();
+  }
+}
+
 TEST_F(ConfigReader, TheTransactionPassCovers45IdsAndRunsOnlyWhileActive) {
   struct Recorder : Config::KivNboAttrLogSa {
     Recorder(Kiv::Ptr<Config> const& config, Kiv::Ptr<Out> const& out)
