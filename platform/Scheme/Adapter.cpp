@@ -60,7 +60,10 @@ void Adapter::doRemountSelf(Ptr<Out> const& out) {
   Ptr<Out> const former = nboAttrLogOut();
   StreamAdapter::doRemountSelf(out);
   for (Row const& row : table_.rows) {
-    for (Ptr<Entity> const& child : childrenOf(row)) child->kivNboAttrLogSaDel(former);
+    for (Ptr<Entity> const& child : childrenOf(row)) {
+      Ptr<StreamAdapter> const below = child->kivNboAttrLogSa(former);
+      if (below && !below->isMountRoot()) below->doRemountSelf(nullptr);
+    }
   }
 }
 

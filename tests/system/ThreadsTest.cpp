@@ -105,4 +105,84 @@ TEST(ThreadSafePointers, LetAnotherThreadDropTheLastHandleOfAChildThatLeftAPubli
   EXPECT_EQ(PeerConfig::kivAllocTrackTypeInfo_.live(), peersBefore);
 }
 
+// Configs of a published directory, with neighbors below them, leave while the output is full
+// (the directory owes their keys, each config and neighbor owes its own changes), on both ends, and another thread
+// holds the last handles of the source's and of the replica's removed configs and neighbors.
+TEST(ThreadSafePointers, LetAnotherThreadDropTheLastHandlesOfChildrenThatLeftWhileOwingChanges) {
+  using namespace Routing::Bgp;
+  Kiv::VFPtrInterface::enableThreadSafePointers = true;
+  std::size_t const peersBefore = PeerConfig::kivAllocTrackTypeInfo_.live();
+  std::size_t const configsBefore = Config::kivAllocTrackTypeInfo_.live();
+  {
+    auto const source = vrfConfigDirFactory("bgp"), replica = vrfConfigDirFactory("bgp");
+    Kiv::NboAttrLog::MemoryPair const link;
+    link.a->publish(source, Kiv::NboAttrLog::Access::writable);
+    link.b->receive(replica, Kiv::NboAttrLog::Access::writable);
+    link.settle();
+
+    std::mutex mutex;
+    std::condition_variable handedOver;
+    std::deque<std::vector<Kiv::Ptr<Kiv::Entity>>> handed;
+    bool over = false;
+    std::jthread holder([&] {
+      std::vector<Kiv::Ptr<Kiv::Entity>> held;
+      for (;;) {
+        std::unique_lock lock(mutex);
+        handedOver.wait(lock, [&] { return over || !handed.empty(); });
+        if (handed.empty()) return;
+        auto next = std::move(handed.front());
+        handed.pop_front();
+        lock.unlock();
+        held = std::move(next);
+      }
+    });
+    auto const hand = [&](std::vector<Kiv::Ptr<Kiv::Entity>> entities) {
+      {
+        std::lock_guard const lock(mutex);
+        handed.push_back(std::move(entities));
+      }
+      handedOver.notify_one();
+    };
+    for (int i = 0; i < 150; ++i) {
+      Kiv::Name const name = "vrf" + std::to_string(i);
+      auto const config = source->vrfConfigIs(name);
+      for (int n = 0; n < 3; ++n)
+        config->neighborConfigIs(PeerConfigKey::fromText("10.1." + std::to_string(i) + '.' + std::to_string(n)));
+      link.settle();
+      auto const replicaConfig = replica->vrfConfig(name);
+      std::vector<Kiv::Ptr<Kiv::Entity>> both{config, replicaConfig};
+      for (auto const& [key, neighbor] : replicaConfig->neighborConfig()) both.push_back(neighbor);
+      link.a->out()->roomIs(0);
+      for (auto const& [key, neighbor] : config->neighborConfig()) {
+        neighbor->weightIs(Kiv::U32(i + 1));
+        neighbor->routeMapInIs(std::string(1000, 'r'));
+        both.push_back(neighbor);
+      }
+      config->neighborConfigIs(PeerConfigKey::fromText("10.2.0." + std::to_string(i % 200)));
+      config->ucmpClearFecThresholdIs(i % 100);
+      hand(std::move(both));
+      if (i % 2) {
+        source->vrfConfigDel(name);
+      } else {
+        config->neighborConfigDelAll();
+        source->vrfConfigDel(name);
+      }
+      link.a->out()->roomIs(std::nullopt);
+      link.a->poll();
+      link.b->poll();
+      link.a->poll();
+    }
+    {
+      std::lock_guard const lock(mutex);
+      over = true;
+    }
+    handedOver.notify_one();
+    holder.join();
+    link.settle();
+    EXPECT_EQ(replica->vrfConfig().size(), 0u);
+  }
+  EXPECT_EQ(PeerConfig::kivAllocTrackTypeInfo_.live(), peersBefore);
+  EXPECT_EQ(Config::kivAllocTrackTypeInfo_.live(), configsBefore);
+}
+
 }  // namespace

@@ -482,3 +482,68 @@ TEST_F(ChildEnvelope, WithABadOffsetRaisesAndChangesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// A connection whose root an entity is keeps it when the entity leaves its parent, and so it does when an entity
+// above it leaves: the root is still published, and its changes still go out. (On the directory's own connection
+// the receiver refuses the root's orphan record, since the child holds its id there; only the sender is checked.)
+TEST(ChildDeparture, LeavesARootBelowTheDepartingChildOnItsOwnConnection) {
+  auto const key = PeerConfigKey::fromText("10.0.0.1");
+  for (bool const sameConnection : {false, true}) {
+    SCOPED_TRACE(sameConnection ? "root on the directory's connection" : "root on a connection of its own");
+    auto const dir = vrfConfigDirFactory("bgp"), dirReplica = vrfConfigDirFactory("bgp");
+    auto const neighbor = dir->vrfConfigIs("red")->neighborConfigIs(key);
+    auto const neighborReplica = Kiv::allocate<PeerConfig>(key);
+    Kiv::NboAttrLog::MemoryPair const ofDir, ofNeighbor;
+    Kiv::NboAttrLog::MemoryPair const& rootLink = sameConnection ? ofDir : ofNeighbor;
+    ofDir.a->publish(dir);
+    ofDir.b->receive(dirReplica);
+    rootLink.a->publish(neighbor);
+    rootLink.b->receive(neighborReplica);
+    if (sameConnection) ofDir.b->errorHandlerIs([](std::exception const&, std::string const&) {});
+    ofDir.settle();
+    ofNeighbor.settle();
+    ASSERT_TRUE(rootLink.a->isSynced(neighbor));
+
+    auto const config = dir->vrfConfigDel("red");
+    auto const sentBefore = rootLink.aToB->contents().size();
+    neighbor->weightIs(11);
+    EXPECT_TRUE(neighbor->kivNboAttrLogSa(rootLink.a->out()));
+    EXPECT_TRUE(rootLink.a->isSynced(neighbor));
+    rootLink.a->poll();
+    EXPECT_GT(rootLink.aToB->contents().size(), sentBefore);
+    ofDir.settle();
+    ofNeighbor.settle();
+    if (!sameConnection) EXPECT_EQ(neighborReplica->weight(), 11u);
+    EXPECT_EQ(dirReplica->vrfConfig().size(), 0u);
+  }
+}
+
+// A parent on two connections hands its child to both, and the child leaves both; a connection of the child's own
+// keeps it.
+TEST(ChildDeparture, LeavesEveryConnectionOfItsParentAndKeepsItsOwn) {
+  auto const dir = vrfConfigDirFactory("bgp");
+  auto const config = dir->vrfConfigIs("red");
+  config->neighborConfigIs(PeerConfigKey::fromText("10.0.0.1"));
+  auto const configReplica = configFactory("red");
+  Kiv::NboAttrLog::MemoryPair const first, second, own;
+  for (auto const* link : {&first, &second}) {
+    link->a->publish(dir);
+    link->b->receive(vrfConfigDirFactory("bgp"));
+  }
+  own.a->publish(config);
+  own.b->receive(configReplica);
+  for (auto const* link : {&first, &second, &own}) link->settle();
+  ASSERT_TRUE(config->kivNboAttrLogSa(first.a->out()) && config->kivNboAttrLogSa(second.a->out()));
+
+  dir->vrfConfigDel("red");
+  EXPECT_FALSE(isOn(*config, first.a->out()));
+  EXPECT_FALSE(isOn(*config, second.a->out()));
+  config->neighborConfigIs(PeerConfigKey::fromText("10.0.0.2"));
+  own.settle();
+  EXPECT_TRUE(own.a->isSynced(config));
+  EXPECT_EQ(firstDifference(config, configReplica), "");
+}
+
+}  // namespace
