@@ -56,9 +56,13 @@ void assign(Owner const& owner, T& field, V&& value, Hook hook) {
 
 /// A child that leaves its parent leaves its parent's connections too, at once and on this thread. Whoever still
 /// holds it may then drop it on any thread, and the peer's records under its old id reach nothing.
+/// Without memory to walk the entities below it, it stays until it dies, as a removal must not fail for want of it.
 inline void leave(Entity& child) {
   child.parentIs(nullptr);
-  child.kivNboAttrLogSaDelAsChild();
+  try {
+    child.kivNboAttrLogSaDelAsChild();
+  } catch (std::bad_alloc const&) {
+  }
 }
 
 /// One collection of one owner, with the owner's operation that tells the reactors of a key.
