@@ -69,8 +69,13 @@ Kiv::Ptr<PostCopyAttribute> EntityCopyGlobalSessionHandler::postAttributeCopyEnq
   }
   // The numbering cannot go past the last index, which is taken again once its member has left.
   metadata.nextIndex = index == lastIndex ? index : index + 1;
-  postAttributeCopyMetadataIs(metadata);
-  return postAttributeCopyIs(index, dest, src, std::move(path), std::move(attrName));
+  // A read-only replica refuses the numbering once it is stored; the member is stored all the same, and its own
+  // refusal, which names what the caller changed, is the one raised.
+  Kiv::FirstError refused;
+  refused.attemptOnly<Kiv::ReadOnlyException>([&] { postAttributeCopyMetadataIs(metadata); });
+  Kiv::Ptr<PostCopyAttribute> member = postAttributeCopyIs(index, dest, src, std::move(path), std::move(attrName));
+  refused.rethrow();
+  return member;
 }
 
 }  // namespace Cli::Session

@@ -103,6 +103,16 @@ class FirstError {
     }
   }
 
+  /// Keeps only a `Caught`; any other exception passes at once.
+  template <class Caught, class Action>
+  void attemptOnly(Action&& action) {
+    try {
+      action();
+    } catch (Caught const&) {
+      keep();
+    }
+  }
+
   /// Call inside a handler: keeps its exception unless an earlier one is held.
   void keep() {
     if (!first_) first_ = std::current_exception();

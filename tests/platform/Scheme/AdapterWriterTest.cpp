@@ -251,4 +251,45 @@ TEST(ReadOnlyReplica, TellsAHookThatChangesItWhileARecordIsAppliedAndAppliesTheR
   }
 }
 
+// A change that is made of several is stored whole before the caller hears that it went nowhere, in a transfer
+// as outside one. Each case's first part is refused, and must not keep the rest from being stored; the refusal
+// names what the caller changed.
+TEST(ReadOnlyReplica, StoresAllOfAChangeMadeOfSeveralBeforeItRefuses) {
+  using R = ReadOnlyReplicas;
+  struct Case {
+    char const* name;  ///< The attribute named in the error: the one that the caller changed.
+    std::function<void(R&)> change;
+    std::function<bool(R&)> stored;
+  };
+  Case const cases[] = {
+      {"postAttributeCopy", [](R& r) { r.handler->postAttributeCopyEnq(r.config, r.group, "/", "a"); },
+       [](R& r) { return r.handler->postAttributeCopyHas(0); }},
+      {"neighborConfig", [](R& r) { r.config->neighborConfigDelAll(); },
+       [](R& r) { return r.config->neighborConfig().empty(); }},
+      {"cleanupCollAttrs", [](R& r) { r.config->cleanupCollAttrsIs(true); },
+       [](R& r) { return r.config->neighborConfig().empty() && r.config->listenRange().empty(); }},
+  };
+  for (bool const inTransfer : {false, true}) {
+    for (Case const& c : cases) {
+      SCOPED_TRACE(c.name + std::string(inTransfer ? ", in sync mode 2" : ", outside a transfer"));
+      R replicas;
+      Kiv::EntityId const id = replicas.wire.idOf(replicas.config);
+      replicas.wire.deliver({id, 286}, encoded(R::other, replicas.wire.newId()));
+      replicas.wire.deliver({id, 261}, encoded(Kiv::String("spines"), replicas.wire.newId()));
+      if (inTransfer) {
+        for (Kiv::Ptr<Kiv::Entity> const& replica :
+             std::initializer_list<Kiv::Ptr<Kiv::Entity>>{replicas.config, replicas.handler}) {
+          replicas.wire.deliver({replicas.wire.idOf(replica), Kiv::NboAttrLog::LogAttr::syncMode},
+                                encoded(Kiv::StreamAdapter::SyncMode::resyncing));
+        }
+      }
+      EXPECT_THAT(raised<Kiv::ReadOnlyException>([&] { c.change(replicas); }),
+                  StartsWith(c.name + std::string(" of ")));
+      EXPECT_TRUE(c.stored(replicas));
+      EXPECT_THAT(replicas.wire.sent(), IsEmpty());
+      EXPECT_THAT(replicas.wire.errors, IsEmpty());
+    }
+  }
+}
+
 }  // namespace
