@@ -50,7 +50,8 @@ bool Adapter::receiving(Row const& row) const {
 }
 
 /// A local change to a read-only replica raises once it is stored, also while a transfer from the peer holds it
-/// back (of the attribute itself, or the resend that has silenced this child): that transfer would not undo it.
+/// back (of the attribute itself, or the resend that has silenced this child): the caller must hear that it went
+/// nowhere, whatever the transfer then makes of it.
 /// Neither a change that a record brings about nor one made while the output is blocked or not enabled raises.
 void Adapter::refuseIfReadOnly(Row const& row) {
   if (!flags_.has(Kiv_BitSet::readOnly) || !flags_.has(Kiv_BitSet::outputEnabled) ||
