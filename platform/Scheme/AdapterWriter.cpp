@@ -101,6 +101,8 @@ inline bool Adapter::writeRecord(AttributeId id, std::optional<U32> plainSize, a
   out << TransactToken::commit;
   return true;
 } catch (AttrLogRecordException const&) {
+  // A removal names no more than its key, whose own record never fitted either: the peer has nothing to remove.
+  if (id < 0) return true;
   if (!state() || !flags_.has(Kiv_BitSet::handlingScheduledFlowOut)) throw;
   // It will never fit a frame, and if it stayed owed it would hold up all that comes behind it.
   state()->refuse();
