@@ -126,15 +126,16 @@ bool Adapter::write(Row const& row, void const* key, void const* content) {
 
   return sendOrMark(row, key, [&] {
     if (child) return announceChild(row, key, *child);
-    if (!content) return writeRemoval(row, key);
-    return writeRecord(row.id(), std::nullopt, [&](Out& out) {
-      if (!row.keyInValue || demuxer()->usesExternalConnection()) row.attr.keyType->valueOps->encode(out, key);
-      row.attr.valueType->valueOps->encode(out, content);
+    if (row.kind == Kind::child) return writeRemoval(row, nullptr);
+    return writeRecord(content ? row.id() : -row.id(), std::nullopt, [&](Out& out) {
+      if (!content || !row.keyInValue || demuxer()->usesExternalConnection())
+        row.attr.keyType->valueOps->encode(out, key);
+      if (content) row.attr.valueType->valueOps->encode(out, content);
     });
   });
 }
 
-bool Adapter::writeRemoval(Row const& row, void const* key) {
+[[gnu::noinline]] bool Adapter::writeRemoval(Row const& row, void const* key) {
   if (row.kind == Kind::child) return writeRecord(-row.id(), 0, [](Out&) {});
   return writeRecord(-row.id(), std::nullopt, [&](Out& out) { row.attr.keyType->valueOps->encode(out, key); });
 }
