@@ -99,7 +99,8 @@ class Adapter : public StreamAdapter {
   void writeValue(Row const& row);
   bool sendOrMark(Row const& row, void const* key, auto send);
   bool writeRecord(AttributeId id, std::optional<U32> plainSize, auto writeBody);
-  bool writeChildRemoval(Row const& row);
+  /// Of the member under `key`, or of the single child.
+  bool writeRemoval(Row const& row, void const* key);
 
   // AdapterResend.cpp
   AttributeId runPass(DirtyState& state, std::size_t position);

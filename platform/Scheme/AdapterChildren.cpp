@@ -86,11 +86,11 @@ bool Adapter::announceChild(Row const& row, void const* key, Entity& child) {
     } catch (AttrLogRecordException const&) {
       if (--triesLeft > 0) continue;
       // It will never fit a frame, and a child that stayed owed would hold up all that comes behind it. So it stays
-      // unannounced, and the connection's owner hears of it once. A single child that the peer holds is replaced
-      // by none, rather than left as it was.
+      // unannounced, and the connection's owner hears of it once. What the peer may still hold under that key, a
+      // single child or a member whose removal was marked together with this announcement, goes rather than stays.
       if (!state()) demuxer()->createFlowOut(*this, DirtyState::pastLastAttribute);
       state()->refuse();
-      if (row.kind == Kind::child) writeChildRemoval(row);
+      writeRemoval(row, key);
       return true;
     }
   }

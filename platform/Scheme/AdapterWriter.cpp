@@ -118,6 +118,8 @@ inline bool Adapter::writeRecord(AttributeId id, std::optional<U32> plainSize, a
   out << TransactToken::commit;
   return true;
 } catch (AttrLogRecordException const&) {
+  // A removal names no more than its key, whose own record never fitted either: the peer has nothing to remove.
+  if (id < 0) return true;
   if (!state() || !flags_.has(Kiv_BitSet::handlingScheduledFlowOut)) throw;
   // It will never fit a frame, and if it stayed owed it would hold up all that comes behind it.
   state()->refuse();
@@ -141,7 +143,7 @@ bool Adapter::write(Row const& row, void const* key, void const* content) {
 
   return sendOrMark(row, key, [&] {
     if (child) return announceChild(row, key, *child);
-    if (row.kind == Kind::child) return writeChildRemoval(row);
+    if (row.kind == Kind::child) return writeRemoval(row, nullptr);
     return writeRecord(content ? row.id() : -row.id(), std::nullopt, [&](Out& out) {
       if (!content || !row.keyInValue || demuxer()->usesExternalConnection())
         row.attr.keyType->valueOps->encode(out, key);
@@ -150,8 +152,9 @@ bool Adapter::write(Row const& row, void const* key, void const* content) {
   });
 }
 
-bool Adapter::writeChildRemoval(Row const& row) {
-  return writeRecord(-row.id(), 0, [](Out&) {});
+[[gnu::noinline]] bool Adapter::writeRemoval(Row const& row, void const* key) {
+  if (row.kind == Kind::child) return writeRecord(-row.id(), 0, [](Out&) {});
+  return writeRecord(-row.id(), std::nullopt, [&](Out& out) { row.attr.keyType->valueOps->encode(out, key); });
 }
 
 bool Adapter::serializeText(Row const& row) {

@@ -451,4 +451,52 @@ TEST(CopyHandlerReplica, FollowsOnEveryLevelFromAStaleStateAndThroughBackPressur
   EXPECT_EQ(follower->postAttributeCopyMetadata().nextIndex, 2u);
 }
 
+TEST(CopyHandlerReplica, KeepsNoOlderChildInThePlaceOfOneThatFitsNoFrame) {
+  std::string const huge(2 << 20, 'p');
+  struct Child {
+    char const* name;
+    std::function<void(ListenRangeCopyHandler&)> add, replace;
+    std::function<bool(ListenRangeCopyHandler const&)> holdsTheOld;
+    Kiv::AttributeId id;
+  };
+  Child const children[] = {
+      // Its key is small, but a constructor argument is not.
+      {"queued copy", [](auto& handler) { handler.postAttributeCopyIs(5, nullptr, nullptr, "/small", "a"); },
+       [&](auto& handler) {
+         handler.postAttributeCopyDel(5);
+         handler.postAttributeCopyIs(5, nullptr, nullptr, huge, "a");
+       },
+       [](auto const& handler) { return bool(handler.postAttributeCopy(5)); }, 391},
+      {"copied", [](auto& handler) { handler.copiedIs("/small"); }, [&](auto& handler) { handler.copiedIs(huge); },
+       [](auto const& handler) { return bool(handler.copied()); }, 387},
+  };
+  enum When { withRoom, withoutRoom, inAResync };
+  for (Child const& child : children) {
+    for (When const when : {withRoom, withoutRoom, inAResync}) {
+      SCOPED_TRACE(std::string(child.name) + ", case " + std::to_string(when));
+      auto const source = listenRangeCopyHandlerFactory(), replica = listenRangeCopyHandlerFactory();
+      child.add(*source);
+      source->postAttributeCopyIs(6, nullptr, nullptr, "/kept", "a");
+      Kiv::NboAttrLog::MemoryPair link;
+      std::vector<std::string> errors;
+      link.a->errorHandlerIs(
+          [&](std::exception const& error, std::string const&) { errors.push_back(error.what()); });
+      link.a->publish(source);
+      link.b->receive(replica);
+      link.settle();
+      ASSERT_TRUE(child.holdsTheOld(*replica));
+
+      if (when != withRoom) link.a->out()->roomIs(0);
+      if (when == inAResync) source->kivNboAttrLogSa(link.a->out())->doThis();
+      child.replace(*source);
+      link.a->out()->roomIs(std::nullopt);
+      link.settle();
+      EXPECT_FALSE(child.holdsTheOld(*replica));
+      EXPECT_TRUE(replica->postAttributeCopy(6));
+      EXPECT_THAT(errors, ElementsAre(HasSubstr("attribute " + std::to_string(child.id) + " exceeds")));
+      EXPECT_FALSE(link.a->wantsWrite());
+    }
+  }
+}
+
 }  // namespace

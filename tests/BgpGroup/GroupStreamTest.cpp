@@ -189,23 +189,41 @@ TEST(PeerGroupStream, AGroupMadeAgainUnderBackPressureKeepsNothingOfTheOldOne) {
 }
 
 TEST(PeerGroupStream, AGroupWhoseNameFitsNoFrameIsReportedOnceAndTheOthersArrive) {
-  auto const source = BgpGroup::configDirFactory("groups");
-  auto const replica = BgpGroup::configDirFactory("groups");
-  auto const expected = BgpGroup::configDirFactory("groups");
-  source->configIs(std::string(2 << 20, 'x'));
-  for (char const* name : {"g1", "g2", "g3", "g4", "g5", "g6"}) {
-    for (auto const& dir : {source, expected}) dir->configIs(name)->vrfNameIs("red");
+  std::string const huge(2 << 20, 'x');
+  for (bool const room : {true, false}) {
+    SCOPED_TRACE(room ? "removed with room" : "removed without room");
+    auto const source = BgpGroup::configDirFactory("groups");
+    auto const replica = BgpGroup::configDirFactory("groups");
+    auto const expected = BgpGroup::configDirFactory("groups");
+    source->configIs(huge);
+    for (char const* name : {"g1", "g2", "g3", "g4", "g5", "g6"}) {
+      for (auto const& dir : {source, expected}) dir->configIs(name)->vrfNameIs("red");
+    }
+    Kiv::NboAttrLog::MemoryPair link;
+    std::vector<std::string> errors;
+    link.a->errorHandlerIs(
+        [&](std::exception const& error, std::string const&) { errors.push_back(error.what()); });
+    link.a->publish(source);
+    link.b->receive(replica);
+    link.settle();
+    link.settle();
+    EXPECT_EQ(firstDifference(expected, replica), "");
+    EXPECT_THAT(std::exchange(errors, {}), ElementsAre(HasSubstr("attribute 258 exceeds")));
+    EXPECT_FALSE(link.a->wantsWrite());
+
+    // Its removal has nothing to tell the peer, and a group made again under that name is reported again.
+    Kiv::U64 const written = link.a->out()->bytesWritten();
+    if (!room) link.a->out()->roomIs(0);
+    EXPECT_NO_THROW(source->configDel(huge));
+    link.a->out()->roomIs(std::nullopt);
+    link.settle();
+    EXPECT_EQ(link.a->out()->bytesWritten(), written);
+    EXPECT_THAT(errors, IsEmpty());
+    source->configIs(huge);
+    link.settle();
+    EXPECT_EQ(firstDifference(expected, replica), "");
+    EXPECT_THAT(errors, ElementsAre(HasSubstr("attribute 258 exceeds")));
   }
-  Kiv::NboAttrLog::MemoryPair link;
-  std::vector<std::string> errors;
-  link.a->errorHandlerIs([&](std::exception const& error, std::string const&) { errors.push_back(error.what()); });
-  link.a->publish(source);
-  link.b->receive(replica);
-  link.settle();
-  link.settle();
-  EXPECT_EQ(firstDifference(expected, replica), "");
-  EXPECT_THAT(errors, ElementsAre(HasSubstr("attribute 258 exceeds")));
-  EXPECT_FALSE(link.a->wantsWrite());
 }
 
 TEST(PeerGroupStream, AStaleReplicaIsBroughtUpToDateInPlace) {

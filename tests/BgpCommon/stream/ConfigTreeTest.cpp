@@ -110,65 +110,100 @@ TEST(ConfigTree, ChildrenMadeAnewWithoutRoomKeepNothingOfTheirFormerSelves) {
 TEST(ConfigTree, AChildThatFitsNoFrameIsReportedOnceAndAllElseArrives) {
   std::string const huge(2 << 20, 'x');
   auto const hugeKey = PeerConfigKey::fromText(huge);
+  auto const dirOf = [](Config& vrf) { return Kiv::dynamicCast<VrfConfigDir>(vrf.parent()); };
   struct Oversize {
     char const* name;
     std::function<void(Config&)> add;
     std::size_t refusals;
+    std::function<void(Config&)> remove;
     std::function<void(Config&)> onTheReplica = [](Config&) {};
   };
   Oversize const cases[] = {
-      {"listenRange", [&](Config& vrf) { vrf.listenRangeIs(huge); }, 1},
-      {"neighborConfig", [&](Config& vrf) { vrf.neighborConfigIs(hugeKey); }, 1},
+      {"listenRange", [&](Config& vrf) { vrf.listenRangeIs(huge); }, 1,
+       [&](Config& vrf) { vrf.listenRangeDel(huge); }},
+      {"neighborConfig", [&](Config& vrf) { vrf.neighborConfigIs(hugeKey); }, 1,
+       [&](Config& vrf) { vrf.neighborConfigDel(hugeKey); }},
+      {"neighborConfig, all removed", [&](Config& vrf) { vrf.neighborConfigIs(hugeKey); }, 1,
+       [](Config& vrf) { vrf.neighborConfigDelAll(); }},
       // The replica's own must not stay in its place.
       {"defaultPeerConfig", [&](Config& vrf) { vrf.defaultPeerConfigIs(hugeKey); }, 1,
-       [](Config& vrf) { vrf.defaultPeerConfigDel(); }},
-      {"both collections",
+       [](Config& vrf) { vrf.defaultPeerConfigDel(); }, [](Config& vrf) { vrf.defaultPeerConfigDel(); }},
+      {"vrfConfig", [&](Config& vrf) { dirOf(vrf)->vrfConfigIs(huge); }, 1,
+       [&](Config& vrf) { dirOf(vrf)->vrfConfigDel(huge); }},
+      {"both collections, cleaned up",
        [&](Config& vrf) {
          vrf.listenRangeIs(huge);
          vrf.neighborConfigIs(hugeKey);
        },
-       2},
+       2, [](Config& vrf) { vrf.cleanupCollAttrsIs(true); }},
   };
   enum When { firstTransfer, resend, addedWithRoom, addedWithoutRoom };
+  enum Removal { removedWithRoom, removedWithoutRoom, removedInAResync };
   for (Oversize const& oversize : cases) {
     for (When const when : {firstTransfer, resend, addedWithRoom, addedWithoutRoom}) {
-      SCOPED_TRACE(std::string(oversize.name) + ", case " + std::to_string(when));
-      auto const source = vrfConfigDirFactory("bgp");
-      auto const replica = vrfConfigDirFactory("bgp");
-      auto const red = source->vrfConfigIs("red");
-      if (when == firstTransfer || when == resend) oversize.add(*red);
-      if (when == firstTransfer) configure(*red);
-      MemoryPair link;
-      std::vector<std::string> errors;
-      link.a->errorHandlerIs(
-          [&](std::exception const& error, std::string const&) { errors.push_back(error.what()); });
-      link.a->publish(source);
-      link.b->receive(replica);
-      link.settle();
-      auto const adapter = red->kivNboAttrLogSa(link.a->out());
-      if (when == resend) {
-        EXPECT_EQ(errors.size(), oversize.refusals);
-        errors.clear();
-        adapter->flagIs(Kiv::Kiv_BitSet::outputEnabled, false);
-        configure(*red);
-        adapter->flagIs(Kiv::Kiv_BitSet::outputEnabled, true);
-      } else if (when == addedWithRoom || when == addedWithoutRoom) {
-        if (when == addedWithoutRoom) link.a->out()->roomIs(0);
-        EXPECT_NO_THROW(oversize.add(*red));
-        configure(*red);
-        link.a->out()->roomIs({});
-      }
-      link.settle();
-      link.settle();
+      for (Removal const removal : {removedWithRoom, removedWithoutRoom, removedInAResync}) {
+        SCOPED_TRACE(std::string(oversize.name) + ", case " + std::to_string(when) + ", removal " +
+                     std::to_string(removal));
+        auto const source = vrfConfigDirFactory("bgp");
+        auto const replica = vrfConfigDirFactory("bgp");
+        auto const red = source->vrfConfigIs("red");
+        if (when == firstTransfer || when == resend) oversize.add(*red);
+        if (when == firstTransfer) configure(*red);
+        MemoryPair link;
+        std::vector<std::string> errors;
+        link.a->errorHandlerIs(
+            [&](std::exception const& error, std::string const&) { errors.push_back(error.what()); });
+        link.a->publish(source);
+        link.b->receive(replica);
+        link.settle();
+        auto const adapter = red->kivNboAttrLogSa(link.a->out());
+        auto const adapters = {source->kivNboAttrLogSa(link.a->out()), adapter};
+        auto const resendAfter = [&](auto change) {
+          for (auto const& each : adapters) each->flagIs(Kiv::Kiv_BitSet::outputEnabled, false);
+          change();
+          for (auto const& each : adapters) each->flagIs(Kiv::Kiv_BitSet::outputEnabled, true);
+        };
+        if (when == resend) {
+          EXPECT_EQ(errors.size(), oversize.refusals);
+          errors.clear();
+          resendAfter([&] { configure(*red); });
+        } else if (when == addedWithRoom || when == addedWithoutRoom) {
+          if (when == addedWithoutRoom) link.a->out()->roomIs(0);
+          EXPECT_NO_THROW(oversize.add(*red));
+          configure(*red);
+          link.a->out()->roomIs({});
+        }
+        link.settle();
+        link.settle();
 
-      auto const expected = vrfConfigDirFactory("bgp");
-      configure(*expected->vrfConfigIs("red"));
-      oversize.onTheReplica(*expected->vrfConfig("red"));
-      EXPECT_EQ(firstDifference(expected, replica), "");
-      EXPECT_EQ(errors.size(), oversize.refusals);
-      EXPECT_THAT(errors, testing::Each(testing::HasSubstr(" exceeds 1048576 bytes")));
-      EXPECT_FALSE(adapter->flowOut());
-      EXPECT_FALSE(link.a->wantsWrite());
+        auto const expected = vrfConfigDirFactory("bgp");
+        configure(*expected->vrfConfigIs("red"));
+        oversize.onTheReplica(*expected->vrfConfig("red"));
+        EXPECT_EQ(firstDifference(expected, replica), "");
+        EXPECT_EQ(errors.size(), oversize.refusals);
+        EXPECT_THAT(errors, testing::Each(testing::HasSubstr(" exceeds 1048576 bytes")));
+        for (auto const& each : adapters) EXPECT_FALSE(each->flowOut());
+        EXPECT_FALSE(link.a->wantsWrite());
+
+        // What the peer never got leaves quietly, and does not stop a removal of all part way.
+        if (removal != removedWithRoom) link.a->out()->roomIs(0);
+        if (removal == removedInAResync) resendAfter([] {});
+        EXPECT_NO_THROW(oversize.remove(*red));
+        link.a->out()->roomIs({});
+        link.settle();
+        oversize.remove(*expected->vrfConfig("red"));
+        EXPECT_EQ(firstDifference(expected, replica), "");
+        EXPECT_EQ(firstDifference(source, replica), "");
+        EXPECT_EQ(errors.size(), oversize.refusals);
+
+        // Made again, it is told of again.
+        EXPECT_NO_THROW(oversize.add(*red));
+        link.settle();
+        EXPECT_EQ(firstDifference(expected, replica), "");
+        EXPECT_EQ(errors.size(), 2 * oversize.refusals);
+        for (auto const& each : adapters) EXPECT_FALSE(each->flowOut());
+        EXPECT_FALSE(link.a->wantsWrite());
+      }
     }
   }
 }

@@ -157,6 +157,49 @@ TEST_F(ChildWriter, AnnouncesEveryOtherChildAtOnceAroundOneThatFitsNoFrame) {
   EXPECT_FALSE(adapter->flowOut());
 }
 
+TEST(ChildRemoval, OfAChildThatNeverReachedThePeerSendsRaisesAndReportsNothing) {
+  Kiv::Name const huge = std::string(Kiv::NboAttrLog::maxFrameBytes, 'x');
+  enum Removal { one, all };
+  enum When { withRoom, withoutRoom, inAResync };
+  struct Case {
+    Removal removal;
+    When when;
+    Lines told;
+  };
+  Case const cases[] = {
+      {one, withRoom, {}},
+      {one, withoutRoom, {}},
+      {one, inAResync, {"begin", "+red", "end", "begin", "end"}},
+      {all, withRoom, {"-red"}},
+      {all, withoutRoom, {"-red"}},
+      {all, inAResync, {"begin", "end", "-red"}},
+  };
+  for (auto const& [removal, when, expected] : cases) {
+    SCOPED_TRACE(std::to_string(removal) + ", " + std::to_string(when));
+    Published<VrfClearRequestDir> published;
+    auto& [dir, wire, adapter, id] = published;
+    auto const child = dir->clearRequestDirIs(huge);
+    dir->clearRequestDirIs("red");
+    EXPECT_THAT(told(wire), ElementsAre("+red", "begin", "end"));
+    EXPECT_THAT(std::exchange(wire.errors, {}), ElementsAre(HasSubstr("attribute 258 exceeds")));
+
+    // A change to it before its removal stays as quiet.
+    child->bgpPeerClearRequestIs("unheard", request);
+    if (when != withRoom) wire.roomIs(0);
+    if (when == inAResync) adapter->doThis();
+    EXPECT_NO_THROW(removal == one ? void(dir->clearRequestDirDel(huge)) : dir->clearRequestDirDelAll());
+    wire.roomIs(std::nullopt);
+    EXPECT_EQ(told(wire), expected);
+    EXPECT_THAT(wire.errors, IsEmpty());
+    EXPECT_EQ(keysOf(dir->clearRequestDir()), removal == one ? Keys{"red"} : Keys{});
+    EXPECT_FALSE(adapter->flowOut());
+
+    dir->clearRequestDirIs(huge);
+    EXPECT_THAT(told(wire), IsEmpty());
+    EXPECT_THAT(wire.errors, ElementsAre(HasSubstr("attribute 258 exceeds")));
+  }
+}
+
 TEST(ChildReplacement, UnderBackPressureLeavesNothingOfTheOldChild) {
   auto const source = vrfClearRequestDirFactory("dir");
   auto const replica = vrfClearRequestDirFactory("dir");

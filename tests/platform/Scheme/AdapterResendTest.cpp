@@ -139,11 +139,18 @@ TEST_F(CollectionResend, ReportsARecordThatFitsNoFrameOnceAndSendsTheOthers) {
   EXPECT_THAT(std::exchange(wire.errors, {}), ElementsAre(HasSubstr("attribute 258 exceeds")));
   EXPECT_THROW(dir->bgpPeerClearResponseIs(huge, false), Kiv::AttrLogRecordException);
 
+  // The peer never got it, so its removal has nothing to say, with room or without.
   wire.roomIs(0);
   dir->bgpPeerClearResponseDelAll();
   EXPECT_EQ(rest().size(), keys.size());
-  EXPECT_THAT(wire.errors, ElementsAre(HasSubstr("attribute -258 exceeds")));
+  EXPECT_THAT(wire.errors, IsEmpty());
   EXPECT_FALSE(adapter->flowOut());
+  dir->bgpPeerClearResponseIs("d", true);
+  EXPECT_THROW(dir->bgpPeerClearResponseIs(huge, true), Kiv::AttrLogRecordException);
+  EXPECT_THAT(rest(), ElementsAre("+d"));
+  EXPECT_NO_THROW(dir->bgpPeerClearResponseDelAll());
+  EXPECT_THAT(rest(), ElementsAre("-d"));
+  EXPECT_THAT(wire.errors, IsEmpty());
 }
 
 TEST_F(CollectionResend, TakesTurnsWithThatOfAnotherEntity) {
