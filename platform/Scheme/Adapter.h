@@ -98,7 +98,7 @@ class Adapter : public StreamAdapter {
   void writePresentState(Row const& row, void const* key);
   void writeValue(Row const& row);
   bool sendOrMark(Row const& row, void const* key, auto send);
-  bool writeRecord(AttributeId id, std::optional<U32> plainSize, auto writeBody);
+  bool writeRecord(AttributeId id, std::optional<U32> plainSize, auto writeBody, auto refused);
   /// Of the member under `key`, or of the single child.
   bool writeRemoval(Row const& row, void const* key);
 

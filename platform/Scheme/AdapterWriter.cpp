@@ -110,8 +110,8 @@ inline bool Adapter::sendOrMark(Row const& row, void const* key, auto send) {
   return true;
 }
 
-/// `plainSize` is given for a record whose body has that fixed size.
-inline bool Adapter::writeRecord(AttributeId id, std::optional<U32> plainSize, auto writeBody) try {
+/// `plainSize` is given for a record whose body has that fixed size. `refused` runs when the record fits no frame.
+inline bool Adapter::writeRecord(AttributeId id, std::optional<U32> plainSize, auto writeBody, auto refused) try {
   Out& out = *nboAttrLogOut();
   out.nextHeaderIs({doAssignEntityId(), id, !plainSize, plainSize.value_or(0)});
   writeBody(out << TransactToken::begin);
@@ -120,6 +120,7 @@ inline bool Adapter::writeRecord(AttributeId id, std::optional<U32> plainSize, a
 } catch (AttrLogRecordException const&) {
   // A removal names no more than its key, whose own record never fitted either: the peer has nothing to remove.
   if (id < 0) return true;
+  refused();
   if (!state() || !flags_.has(Kiv_BitSet::handlingScheduledFlowOut)) throw;
   // It will never fit a frame, and if it stayed owed it would hold up all that comes behind it.
   state()->refuse();
@@ -132,8 +133,9 @@ inline bool Adapter::writeRecord(AttributeId id, std::optional<U32> plainSize, a
     // A hook may poll while a trigger is true. The peer gets the effects, and must not bring them about again.
     void const* const value = row.trigger ? &triggerAtRest : row.field(kivNotifierEntity());
     ValueOps const& ops = *row.attr.valueType->valueOps;
-    return writeRecord(row.id(), ops.plainSize != 0 ? std::optional<U32>(ops.plainSize) : std::nullopt,
-                       [&](Out& out) { ops.encode(out, value); });
+    return writeRecord(
+        row.id(), ops.plainSize != 0 ? std::optional<U32>(ops.plainSize) : std::nullopt,
+        [&](Out& out) { ops.encode(out, value); }, [] {});
   });
 }
 
@@ -144,17 +146,24 @@ bool Adapter::write(Row const& row, void const* key, void const* content) {
   return sendOrMark(row, key, [&] {
     if (child) return announceChild(row, key, *child);
     if (row.kind == Kind::child) return writeRemoval(row, nullptr);
-    return writeRecord(content ? row.id() : -row.id(), std::nullopt, [&](Out& out) {
-      if (!content || !row.keyInValue || demuxer()->usesExternalConnection())
-        row.attr.keyType->valueOps->encode(out, key);
-      if (content) row.attr.valueType->valueOps->encode(out, content);
-    });
+    return writeRecord(
+        content ? row.id() : -row.id(), std::nullopt,
+        [&](Out& out) {
+          if (!content || !row.keyInValue || demuxer()->usesExternalConnection())
+            row.attr.keyType->valueOps->encode(out, key);
+          if (content) row.attr.valueType->valueOps->encode(out, content);
+        },
+        // The peer may hold an older member under the key, which must not outlast the one that replaced it.
+        [&] { writeRemoval(row, key); });
   });
 }
 
 [[gnu::noinline]] bool Adapter::writeRemoval(Row const& row, void const* key) {
-  if (row.kind == Kind::child) return writeRecord(-row.id(), 0, [](Out&) {});
-  return writeRecord(-row.id(), std::nullopt, [&](Out& out) { row.attr.keyType->valueOps->encode(out, key); });
+  bool const ofChild = row.kind == Kind::child;
+  auto const body = [&](Out& out) {
+    if (!ofChild) row.attr.keyType->valueOps->encode(out, key);
+  };
+  return writeRecord(-row.id(), ofChild ? std::optional<U32>(0) : std::nullopt, body, [] {});
 }
 
 bool Adapter::serializeText(Row const& row) {

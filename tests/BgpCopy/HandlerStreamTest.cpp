@@ -499,4 +499,30 @@ TEST(CopyHandlerReplica, KeepsNoOlderChildInThePlaceOfOneThatFitsNoFrame) {
   }
 }
 
+// A refused record's reference to an entity that the peer lacks is not sent again once some entity is announced.
+TEST(CopyHandlerReplica, ReportsAQueuedCopyThatFitsNoFrameOnceThoughItNamesAnEntityThePeerLacks) {
+  std::string const huge(2 << 20, 'p');
+  auto const source = listenRangeCopyHandlerFactory(), replica = listenRangeCopyHandlerFactory();
+  Kiv::NboAttrLog::MemoryPair link;
+  std::vector<std::string> errors;
+  link.a->errorHandlerIs([&](std::exception const& error, std::string const&) { errors.push_back(error.what()); });
+  link.a->publish(source);
+  link.b->receive(replica);
+  link.settle();
+
+  // Its destination is on no connection, so the peer does not know it yet.
+  auto const elsewhere = vrfConfigDirFactory("elsewhere")->vrfConfigIs("red");
+  source->postAttributeCopyIs(5, elsewhere, nullptr, huge, "a");
+  link.settle();
+  EXPECT_THAT(errors, ElementsAre(HasSubstr("attribute 391 exceeds")));
+
+  // Any later announcement on the connection.
+  source->postAttributeCopyIs(6, nullptr, nullptr, "/kept", "a");
+  link.settle();
+  link.settle();
+  EXPECT_TRUE(replica->postAttributeCopy(6));
+  EXPECT_FALSE(replica->postAttributeCopy(5));
+  EXPECT_THAT(errors, ElementsAre(HasSubstr("attribute 391 exceeds")));
+}
+
 }  // namespace

@@ -98,8 +98,16 @@ EntityId Demuxer::referenceTo(Entity const& target) {
   Ptr<StreamAdapter> const adapter = target.kivNboAttrLogSa(out_);
   if (adapter && adapter->isAnnounced()) return adapter->entityId();
   MsgHeader const record = out_->currentHeader();
-  earlyReferences_.emplace(record.entityId.number(), record.attributeId);
+  std::pair<U64, AttributeId> const reference{record.entityId.number(), record.attributeId};
+  // One that an earlier record left stays, whatever becomes of this one.
+  if (earlyReferences_.insert(reference).second) lastEarlyReference_ = {out_->bytesWritten(), reference};
   return {};
+}
+
+void Demuxer::recordRefused() {
+  if (lastEarlyReference_.recordStart != out_->bytesWritten()) return;
+  earlyReferences_.erase(lastEarlyReference_.reference);
+  lastEarlyReference_.recordStart = ~U64(0);
 }
 
 void Demuxer::resendEarlyReferences() {

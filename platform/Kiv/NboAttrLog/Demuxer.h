@@ -77,6 +77,9 @@ class Demuxer {
   /// record's attribute is sent again.
   EntityId referenceTo(Entity const& target);
 
+  /// The record being written fits no frame, so none of its references went out to be sent again.
+  void recordRefused();
+
   /// The entity that a reference in a record means. Null, and counted, when it is not on this connection.
   Entity* referencedEntity(EntityId wireId);
   U32 unresolvedReferences() const { return unresolvedReferences_; }
@@ -142,6 +145,11 @@ class Demuxer {
   /// any entity has been since.
   std::set<std::pair<U64, AttributeId>> earlyReferences_;
   bool earlyReferencesDue_ = false;
+  /// The last of them that a record added, and where on the output that record begins.
+  struct {
+    U64 recordStart = ~U64(0);
+    std::pair<U64, AttributeId> reference;
+  } lastEarlyReference_;
 };
 
 }  // namespace Kiv::NboAttrLog

@@ -1,3 +1,4 @@
+#include <Kiv/NboAttrLog/Demuxer.h>
 #include <Kiv/NboAttrLog/Out.h>
 
 #include <algorithm>
@@ -37,6 +38,7 @@ MsgHeader Out::currentHeader() const {
 
 void Out::refuseRecord() {
   MsgHeader const header = currentHeader();
+  if (demuxer_) demuxer_->recordRefused();
   end_ = committed_;
   throw AttrLogRecordException("a record of attribute " + std::to_string(header.attributeId) + " exceeds " +
                                std::to_string(maxFrameBytes) + " bytes");

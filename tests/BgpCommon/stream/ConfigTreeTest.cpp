@@ -11,6 +11,7 @@
 #include <BgpCommon/Bgp>
 #include <csignal>
 #include <functional>
+#include <map>
 
 namespace {
 
@@ -205,6 +206,50 @@ TEST(ConfigTree, AChildThatFitsNoFrameIsReportedOnceAndAllElseArrives) {
         EXPECT_FALSE(link.a->wantsWrite());
       }
     }
+  }
+}
+
+TEST(ConfigTree, AMemberReplacedByOneThatFitsNoFrameEndsTheSameWithRoomOrWithout) {
+  Network small(prefix);
+  small.routeMap = "rm";
+  Network huge(prefix);
+  huge.routeMap = std::string(2 << 20, 'm');
+  enum When { withRoom, withoutRoom };
+  std::map<When, std::string> ends;
+  for (bool const removedFirst : {true, false}) {
+    for (When const when : {withRoom, withoutRoom}) {
+      SCOPED_TRACE(std::string(removedFirst ? "removed first" : "replaced") +
+                   (when == withRoom ? ", room" : ", no room"));
+      auto const source = vrfConfigDirFactory("bgp");
+      auto const replica = vrfConfigDirFactory("bgp");
+      auto const red = source->vrfConfigIs("red");
+      red->networkListIs(small);
+      MemoryPair link;
+      std::vector<std::string> errors;
+      link.a->errorHandlerIs(
+          [&](std::exception const& error, std::string const&) { errors.push_back(error.what()); });
+      link.a->publish(source);
+      link.b->receive(replica);
+      link.settle();
+      ASSERT_TRUE(replica->vrfConfig("red")->networkListHas(prefix));
+
+      if (when == withoutRoom) link.a->out()->roomIs(0);
+      if (removedFirst) red->networkListDel(prefix);
+      try {
+        red->networkListIs(huge);
+      } catch (std::exception const& error) {
+        errors.push_back(std::string("raised: ") + error.what());
+      }
+      link.a->out()->roomIs(std::nullopt);
+      link.settle();
+      link.settle();
+      auto const replicaRed = replica->vrfConfig("red");
+      bool const held = replicaRed->networkListHas(prefix);
+      ends[when] = held ? replicaRed->networkList(prefix).routeMap.stdString() : "none";
+      // The replica must not hold a member that the source removed or replaced.
+      EXPECT_NE(ends[when], "rm") << testing::PrintToString(errors);
+    }
+    EXPECT_EQ(ends[withRoom], ends[withoutRoom]);
   }
 }
 
