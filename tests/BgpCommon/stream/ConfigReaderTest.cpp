@@ -142,7 +142,9 @@ TEST_F(ConfigReader, ARecordUnderTheIdOfAChildThatThePeerRemovedOrMadeAnewReache
 
     wire.deliver({oldId, 441}, encoded(6u));
     EXPECT_EQ(old->weight(), 0u);
-    if (child()) EXPECT_EQ(child()->weight(), 0u);
+    if (child()) {
+      EXPECT_EQ(child()->weight(), 0u);
+    }
     EXPECT_THAT(heardByOld.heard(), IsEmpty());
     EXPECT_FALSE(old->kivNboAttrLogSa(wire.end->out()));
 

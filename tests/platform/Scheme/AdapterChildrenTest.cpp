@@ -558,7 +558,9 @@ TEST(ChildDeparture, LeavesARootBelowTheDepartingChildOnItsOwnConnection) {
     EXPECT_GT(rootLink.aToB->contents().size(), sentBefore);
     ofDir.settle();
     ofNeighbor.settle();
-    if (!sameConnection) EXPECT_EQ(neighborReplica->weight(), 11u);
+    if (!sameConnection) {
+      EXPECT_EQ(neighborReplica->weight(), 11u);
+    }
     EXPECT_EQ(dirReplica->vrfConfig().size(), 0u);
   }
 }
