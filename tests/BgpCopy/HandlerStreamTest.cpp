@@ -477,10 +477,8 @@ TEST(CopyHandlerReplica, KeepsNoOlderChildInThePlaceOfOneThatFitsNoFrame) {
       auto const source = listenRangeCopyHandlerFactory(), replica = listenRangeCopyHandlerFactory();
       child.add(*source);
       source->postAttributeCopyIs(6, nullptr, nullptr, "/kept", "a");
-      Kiv::NboAttrLog::MemoryPair link;
-      std::vector<std::string> errors;
-      link.a->errorHandlerIs(
-          [&](std::exception const& error, std::string const&) { errors.push_back(error.what()); });
+      Support::ReportingPair link;
+      auto& errors = link.errors;
       link.a->publish(source);
       link.b->receive(replica);
       link.settle();
@@ -503,9 +501,8 @@ TEST(CopyHandlerReplica, KeepsNoOlderChildInThePlaceOfOneThatFitsNoFrame) {
 TEST(CopyHandlerReplica, ReportsAQueuedCopyThatFitsNoFrameOnceThoughItNamesAnEntityThePeerLacks) {
   std::string const huge(2 << 20, 'p');
   auto const source = listenRangeCopyHandlerFactory(), replica = listenRangeCopyHandlerFactory();
-  Kiv::NboAttrLog::MemoryPair link;
-  std::vector<std::string> errors;
-  link.a->errorHandlerIs([&](std::exception const& error, std::string const&) { errors.push_back(error.what()); });
+  Support::ReportingPair link;
+  auto& errors = link.errors;
   link.a->publish(source);
   link.b->receive(replica);
   link.settle();

@@ -199,10 +199,8 @@ TEST(PeerGroupStream, AGroupWhoseNameFitsNoFrameIsReportedOnceAndTheOthersArrive
     for (char const* name : {"g1", "g2", "g3", "g4", "g5", "g6"}) {
       for (auto const& dir : {source, expected}) dir->configIs(name)->vrfNameIs("red");
     }
-    Kiv::NboAttrLog::MemoryPair link;
-    std::vector<std::string> errors;
-    link.a->errorHandlerIs(
-        [&](std::exception const& error, std::string const&) { errors.push_back(error.what()); });
+    Support::ReportingPair link;
+    auto& errors = link.errors;
     link.a->publish(source);
     link.b->receive(replica);
     link.settle();

@@ -46,6 +46,10 @@ std::vector<std::string> outline(std::vector<Record> const& records) {
   return lines;
 }
 
+ReportingPair::ReportingPair() {
+  a->errorHandlerIs([this](std::exception const& error, std::string const&) { errors.push_back(error.what()); });
+}
+
 Wire::Wire(Log::ConnectionOptions const& options) : pair_(options) {
   end = pair_.a;
   end->errorHandlerIs([this](std::exception const& error, std::string const&) { errors.push_back(error.what()); });

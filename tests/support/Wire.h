@@ -47,6 +47,12 @@ std::vector<Record> unframed(std::string_view bytes);
 /// One line per record, without its entity: "441" for an attribute, "begin 546" for a marker.
 std::vector<std::string> outline(std::vector<Record> const& records);
 
+/// Two connected ends in memory, of which the first keeps what it reports to its owner.
+struct ReportingPair : Kiv::NboAttrLog::MemoryPair {
+  ReportingPair();
+  std::vector<std::string> errors;
+};
+
 class Wire {
  public:
   explicit Wire(Kiv::NboAttrLog::ConnectionOptions const& options = {});

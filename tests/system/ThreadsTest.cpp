@@ -15,6 +15,50 @@ namespace {
 
 using Qor::PathTrie;
 
+/// Another thread, which holds what it is handed until the next comes, and so lets each go there, outside its lock:
+/// inside, the lock would order the release after all that the handing thread did.
+template <class Held>
+class Holder {
+ public:
+  void hand(Held held) {
+    {
+      std::lock_guard const lock(mutex_);
+      handed_.push_back(std::move(held));
+    }
+    handedOver_.notify_one();
+  }
+
+  /// Lets the last go, and waits for the thread to end.
+  void finish() {
+    {
+      std::lock_guard const lock(mutex_);
+      over_ = true;
+    }
+    handedOver_.notify_one();
+    thread_.join();
+  }
+
+ private:
+  void run() {
+    Held held;
+    for (;;) {
+      std::unique_lock lock(mutex_);
+      handedOver_.wait(lock, [&] { return over_ || !handed_.empty(); });
+      if (handed_.empty()) return;
+      Held next = std::move(handed_.front());
+      handed_.pop_front();
+      lock.unlock();
+      held = std::move(next);
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable handedOver_;
+  std::deque<Held> handed_;
+  bool over_ = false;
+  std::jthread thread_{[this] { run(); }};  ///< Last, so that it starts once all else is there.
+};
+
 TEST(ThreadSafePointers, LetThreadsShareHandlesAndStringsAndAnyOfThemDropTheLast) {
   Kiv::VFPtrInterface::enableThreadSafePointers = true;
   std::size_t const stringsBefore = Kiv::String::kivAllocTrackTypeInfo_.live();
@@ -61,53 +105,28 @@ TEST(ThreadSafePointers, LetAnotherThreadDropTheLastHandleOfAChildThatLeftAPubli
     link.b->receive(replica);
     link.settle();
 
-    std::mutex mutex;
-    std::condition_variable handedOver;
-    std::deque<Kiv::Ptr<PeerConfig>> handed;
-    bool over = false;
-    std::jthread holder([&] {
-      Kiv::Ptr<PeerConfig> held;
-      for (;;) {
-        std::unique_lock lock(mutex);
-        handedOver.wait(lock, [&] { return over || !handed.empty(); });
-        if (handed.empty()) return;
-        Kiv::Ptr<PeerConfig> next = std::move(handed.front());
-        handed.pop_front();
-        lock.unlock();
-        // Lets the one before go, outside the lock, which would otherwise order it after all that the owner did.
-        held = std::move(next);
-      }
-    });
+    Holder<Kiv::Ptr<PeerConfig>> holder;
     for (int i = 0; i < 400; ++i) {
       PeerConfigKey const key =
           PeerConfigKey::fromText("10.0." + std::to_string(i / 200) + '.' + std::to_string(i % 200));
       Kiv::Ptr<PeerConfig> neighbor = source->neighborConfigIs(key);
       neighbor->weightIs(Kiv::U32(i));
       link.a->poll();
-      {
-        std::lock_guard const lock(mutex);
-        handed.push_back(std::move(neighbor));
-      }
-      handedOver.notify_one();
+      holder.hand(std::move(neighbor));
       source->neighborConfigDel(key);
       link.b->poll();
       link.a->poll();
     }
-    {
-      std::lock_guard const lock(mutex);
-      over = true;
-    }
-    handedOver.notify_one();
-    holder.join();
+    holder.finish();
     link.settle();
     EXPECT_EQ(replica->neighborConfig().size(), 0u);
   }
   EXPECT_EQ(PeerConfig::kivAllocTrackTypeInfo_.live(), peersBefore);
 }
 
-// Configs of a published directory, with neighbors below them, leave while the output is full
-// (the directory owes their keys, each config and neighbor owes its own changes), on both ends, and another thread
-// holds the last handles of the source's and of the replica's removed configs and neighbors.
+// Configs of a published directory, with neighbors below them, leave while the output is full (the directory owes
+// their keys, each config and neighbor owes its own changes), on both ends, and another thread holds the last
+// handles of the source's and of the replica's removed configs and neighbors.
 TEST(ThreadSafePointers, LetAnotherThreadDropTheLastHandlesOfChildrenThatLeftWhileOwingChanges) {
   using namespace Routing::Bgp;
   Kiv::VFPtrInterface::enableThreadSafePointers = true;
@@ -120,29 +139,7 @@ TEST(ThreadSafePointers, LetAnotherThreadDropTheLastHandlesOfChildrenThatLeftWhi
     link.b->receive(replica, Kiv::NboAttrLog::Access::writable);
     link.settle();
 
-    std::mutex mutex;
-    std::condition_variable handedOver;
-    std::deque<std::vector<Kiv::Ptr<Kiv::Entity>>> handed;
-    bool over = false;
-    std::jthread holder([&] {
-      std::vector<Kiv::Ptr<Kiv::Entity>> held;
-      for (;;) {
-        std::unique_lock lock(mutex);
-        handedOver.wait(lock, [&] { return over || !handed.empty(); });
-        if (handed.empty()) return;
-        auto next = std::move(handed.front());
-        handed.pop_front();
-        lock.unlock();
-        held = std::move(next);
-      }
-    });
-    auto const hand = [&](std::vector<Kiv::Ptr<Kiv::Entity>> entities) {
-      {
-        std::lock_guard const lock(mutex);
-        handed.push_back(std::move(entities));
-      }
-      handedOver.notify_one();
-    };
+    Holder<std::vector<Kiv::Ptr<Kiv::Entity>>> holder;
     for (int i = 0; i < 150; ++i) {
       Kiv::Name const name = "vrf" + std::to_string(i);
       auto const config = source->vrfConfigIs(name);
@@ -160,7 +157,7 @@ TEST(ThreadSafePointers, LetAnotherThreadDropTheLastHandlesOfChildrenThatLeftWhi
       }
       config->neighborConfigIs(PeerConfigKey::fromText("10.2.0." + std::to_string(i % 200)));
       config->ucmpClearFecThresholdIs(i % 100);
-      hand(std::move(both));
+      holder.hand(std::move(both));
       if (i % 2) {
         source->vrfConfigDel(name);
       } else {
@@ -172,12 +169,7 @@ TEST(ThreadSafePointers, LetAnotherThreadDropTheLastHandlesOfChildrenThatLeftWhi
       link.b->poll();
       link.a->poll();
     }
-    {
-      std::lock_guard const lock(mutex);
-      over = true;
-    }
-    handedOver.notify_one();
-    holder.join();
+    holder.finish();
     link.settle();
     EXPECT_EQ(replica->vrfConfig().size(), 0u);
   }

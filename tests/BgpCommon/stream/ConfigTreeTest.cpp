@@ -150,10 +150,8 @@ TEST(ConfigTree, AChildThatFitsNoFrameIsReportedOnceAndAllElseArrives) {
         auto const red = source->vrfConfigIs("red");
         if (when == firstTransfer || when == resend) oversize.add(*red);
         if (when == firstTransfer) configure(*red);
-        MemoryPair link;
-        std::vector<std::string> errors;
-        link.a->errorHandlerIs(
-            [&](std::exception const& error, std::string const&) { errors.push_back(error.what()); });
+        Support::ReportingPair link;
+        auto& errors = link.errors;
         link.a->publish(source);
         link.b->receive(replica);
         link.settle();
@@ -224,10 +222,8 @@ TEST(ConfigTree, AMemberReplacedByOneThatFitsNoFrameEndsTheSameWithRoomOrWithout
       auto const replica = vrfConfigDirFactory("bgp");
       auto const red = source->vrfConfigIs("red");
       red->networkListIs(small);
-      MemoryPair link;
-      std::vector<std::string> errors;
-      link.a->errorHandlerIs(
-          [&](std::exception const& error, std::string const&) { errors.push_back(error.what()); });
+      Support::ReportingPair link;
+      auto& errors = link.errors;
       link.a->publish(source);
       link.b->receive(replica);
       link.settle();
