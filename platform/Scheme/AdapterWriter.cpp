@@ -87,9 +87,17 @@ inline bool Adapter::mayWriteNow(Row const& row) {
 void Adapter::oweAgain(AttributeId id) {
   Row const* const row = table_.streamedRow(id);
   if (!row || !kivNotifierEntity() || !demuxer()) return;
-  if (!row->isCollection()) return markDirty(*row, nullptr);
-  for (Cursor it = row->collection(kivNotifierEntity()).first(*row->members); it; it.advance())
-    markDirty(*row, it.rawKey());
+  // Only what went out with its reference goes again. A child that has no adapter here never went: it is owed
+  // already, or fits no frame and was reported once.
+  auto const wentOut = [&](Entity const* child) { return child && child->kivNboAttrLogSa(nboAttrLogOut()); };
+  if (!row->isCollection()) {
+    if (row->kind != Kind::child || wentOut(childOf(*row, nullptr))) markDirty(*row, nullptr);
+    return;
+  }
+  for (Cursor it = row->collection(kivNotifierEntity()).first(*row->members); it; it.advance()) {
+    if (row->kind != Kind::children || wentOut(static_cast<Entity const*>(it.member())))
+      markDirty(*row, it.rawKey());
+  }
 }
 
 /// Has `send` write the record if it may go now, and marks it otherwise. Returns whether it went.

@@ -522,4 +522,30 @@ TEST(CopyHandlerReplica, ReportsAQueuedCopyThatFitsNoFrameOnceThoughItNamesAnEnt
   EXPECT_THAT(errors, ElementsAre(HasSubstr("attribute 391 exceeds")));
 }
 
+// Another member that waits for the same entity has the queue sent again each time any entity is announced; the one
+// that fits no frame must not be reported again each time.
+TEST(CopyHandlerReplica, ReportsAQueuedCopyThatFitsNoFrameOnceWhileAnotherWaitsForAnEntityThePeerLacks) {
+  std::string const huge(2 << 20, 'p');
+  for (bool const refusedNamesIt : {false, true}) {
+    SCOPED_TRACE(refusedNamesIt);
+    auto const source = listenRangeCopyHandlerFactory(), replica = listenRangeCopyHandlerFactory();
+    Support::ReportingPair link;
+    auto& errors = link.errors;
+    link.a->publish(source);
+    link.b->receive(replica);
+    link.settle();
+
+    auto const elsewhere = vrfConfigDirFactory("elsewhere")->vrfConfigIs("red");
+    source->postAttributeCopyIs(4, elsewhere, nullptr, "/waits", "a");
+    source->postAttributeCopyIs(5, refusedNamesIt ? elsewhere : nullptr, nullptr, huge, "a");
+    for (Kiv::U32 index = 6; index < 9; ++index) {
+      source->postAttributeCopyIs(index, nullptr, nullptr, "/kept", "a");
+      link.settle();
+    }
+    EXPECT_TRUE(replica->postAttributeCopy(8));
+    EXPECT_FALSE(replica->postAttributeCopy(5));
+    EXPECT_THAT(errors, ElementsAre(HasSubstr("attribute 391 exceeds")));
+  }
+}
+
 }  // namespace
