@@ -37,12 +37,8 @@ void Config::cleanupCollAttrsIs(bool start) {
   if (start == cleanupCollAttrs_) return;
   Kiv::Handle const keepAlive(this);
   cleanupCollAttrs_ = start;
-  // On a read-only replica, as in the clean-up itself: all of it is made, and the trigger's own refusal, which
-  // names what the caller changed, passes before any of the clean-up's.
-  Kiv::FirstError refused;
-  refused.attemptOnly<Kiv::ReadOnlyException>([this] { collAttrsDelAll(); });
+  collAttrsDelAll();
   Kiv::Scheme::notify(*this, &NotifieeConst::onCleanupCollAttrs);
-  refused.rethrow();
 }
 
 void Config::collAttrsDelAll() {
@@ -52,55 +48,49 @@ void Config::collAttrsDelAll() {
   Kiv::ScopeExit const finished([this] { cleanupCollAttrs_ = false; });
 
   // Reactors may rely on this order, which is not that of the ids.
-  static constexpr void (Config::*clearings[])() = {
-      &Config::neighborConfigDelAll,
-      &Config::listenRangeDelAll,
-      &Config::networkListDelAll,
-      &Config::networkListAfV4LabeledUniDelAll,
-      &Config::aggregateListDelAll,
-      &Config::redistributeConfigDelAll,
-      &Config::redistributeConfigAfV4DelAll,
-      &Config::redistributeConfigAfV6DelAll,
-      &Config::redistributeConfigAfV4MulticastDelAll,
-      &Config::confedPeerDelAll,
-      &Config::apSendDelAll,
-      &Config::apSendIPv4UniDelAll,
-      &Config::apSendIPv6UniDelAll,
-      &Config::apSendIPv4LabeledUniDelAll,
-      &Config::apSendEvpnDelAll,
-      &Config::apSendVpnV4DelAll,
-      &Config::apSendVpnV6DelAll,
-      &Config::routeTargetImportDelAll,
-      &Config::routeTargetExportDelAll,
-      &Config::routeTargetImportV4DelAll,
-      &Config::routeTargetImportV6DelAll,
-      &Config::routeTargetExportV4DelAll,
-      &Config::routeTargetExportV6DelAll,
-      &Config::routeTargetImportEtVpnDelAll,
-      &Config::routeTargetExportEtVpnDelAll,
-      &Config::routeTargetImportV4EtVpnDelAll,
-      &Config::routeTargetExportV4EtVpnDelAll,
-      &Config::routeTargetImportV6EtVpnDelAll,
-      &Config::routeTargetExportV6EtVpnDelAll,
-      &Config::routeTargetImportVpnIpv4DelAll,
-      &Config::routeTargetExportVpnIpv4DelAll,
-      &Config::routeTargetImportV4VpnIpv4DelAll,
-      &Config::routeTargetExportV4VpnIpv4DelAll,
-      &Config::routeTargetImportVpnIpv6DelAll,
-      &Config::routeTargetExportVpnIpv6DelAll,
-      &Config::routeTargetImportV6VpnIpv6DelAll,
-      &Config::routeTargetExportV6VpnIpv6DelAll,
-      &Config::routeMapImportDelAll,
-      &Config::routeMapImportAfV4DelAll,
-      &Config::routeMapImportAfV6DelAll,
-      &Config::routeMapExportDelAll,
-      &Config::routeMapExportAfV4DelAll,
-      &Config::routeMapExportAfV6DelAll,
-  };
-  // A read-only replica refuses each removal once it is made; the clean-up goes on, and then says so once.
-  Kiv::FirstError refused;
-  for (auto const clear : clearings) refused.attemptOnly<Kiv::ReadOnlyException>([&] { (this->*clear)(); });
-  refused.rethrow();
+  neighborConfigDelAll();
+  listenRangeDelAll();
+  networkListDelAll();
+  networkListAfV4LabeledUniDelAll();
+  aggregateListDelAll();
+  redistributeConfigDelAll();
+  redistributeConfigAfV4DelAll();
+  redistributeConfigAfV6DelAll();
+  redistributeConfigAfV4MulticastDelAll();
+  confedPeerDelAll();
+  apSendDelAll();
+  apSendIPv4UniDelAll();
+  apSendIPv6UniDelAll();
+  apSendIPv4LabeledUniDelAll();
+  apSendEvpnDelAll();
+  apSendVpnV4DelAll();
+  apSendVpnV6DelAll();
+  routeTargetImportDelAll();
+  routeTargetExportDelAll();
+  routeTargetImportV4DelAll();
+  routeTargetImportV6DelAll();
+  routeTargetExportV4DelAll();
+  routeTargetExportV6DelAll();
+  routeTargetImportEtVpnDelAll();
+  routeTargetExportEtVpnDelAll();
+  routeTargetImportV4EtVpnDelAll();
+  routeTargetExportV4EtVpnDelAll();
+  routeTargetImportV6EtVpnDelAll();
+  routeTargetExportV6EtVpnDelAll();
+  routeTargetImportVpnIpv4DelAll();
+  routeTargetExportVpnIpv4DelAll();
+  routeTargetImportV4VpnIpv4DelAll();
+  routeTargetExportV4VpnIpv4DelAll();
+  routeTargetImportVpnIpv6DelAll();
+  routeTargetExportVpnIpv6DelAll();
+  routeTargetImportV6VpnIpv6DelAll();
+  routeTargetExportV6VpnIpv6DelAll();
+  routeMapImportDelAll();
+  routeMapImportAfV4DelAll();
+  routeMapImportAfV6DelAll();
+  routeMapExportDelAll();
+  routeMapExportAfV4DelAll();
+  routeMapExportAfV6DelAll();
 }
 
 }  // namespace Routing::Bgp

@@ -112,9 +112,18 @@ inline bool Adapter::sendOrMark(Row const& row, void const* key, auto send) {
     markDirty(row, key);
     return false;
   }
-  if (!send()) return false;
-  if (state() && row.isCollection()) state()->dirtyKeyDel(row, key);
-  if (state() && !row.isCollection()) state()->owesIs(row, false);
+  // What went is owed no more, and nor is a record that fits no frame once its setter is told: it is told once.
+  auto const owedNoMore = [&] {
+    if (state() && row.isCollection()) state()->dirtyKeyDel(row, key);
+    if (state() && !row.isCollection()) state()->owesIs(row, false);
+  };
+  try {
+    if (!send()) return false;
+  } catch (AttrLogRecordException const&) {
+    owedNoMore();
+    throw;
+  }
+  owedNoMore();
   return true;
 }
 

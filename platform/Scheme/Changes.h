@@ -137,14 +137,10 @@ class Members {
       } catch (std::bad_alloc const&) {
       }
     }
-    // A read-only replica refuses each removal once it is made; the rest are made all the same, and then it says
-    // so.
-    FirstError refused;
     for (auto it = map_.begin(); it; ++it) {
       if (removed.size() < removed.capacity()) removed.push_back(it.member());
-      refused.attemptOnly<ReadOnlyException>([&] { remove(it); });
+      remove(it);
     }
-    refused.rethrow();
   }
 
  private:

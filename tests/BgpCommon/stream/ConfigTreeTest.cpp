@@ -341,4 +341,37 @@ TEST(ConfigTree, TheSenderOutlivesAReceiverKilledInTheMiddleOfAResend) {
   EXPECT_EQ(publishToProcess(source, compareWithTheInheritedSource, [](Connection&) {}).second, 0);
 }
 
+// A change that fits no frame is told once: raised to the setter, or reported to the connection's owner, never
+// both, also when an older change of the same member is still owed.
+TEST(ConfigTree, AMemberThatFitsNoFrameIsToldOnceThoughAnOlderChangeOfItIsOwed) {
+  Network small(prefix);
+  small.routeMap = "rm";
+  Network owed(prefix);
+  owed.routeMap = "owed";
+  Network huge(prefix);
+  huge.routeMap = std::string(2 << 20, 'm');
+  auto const source = vrfConfigDirFactory("bgp");
+  auto const replica = vrfConfigDirFactory("bgp");
+  auto const red = source->vrfConfigIs("red");
+  red->networkListIs(small);
+  Support::ReportingPair link;
+  auto& errors = link.errors;
+  link.a->publish(source);
+  link.b->receive(replica);
+  link.settle();
+
+  link.a->out()->roomIs(0);
+  red->networkListIs(owed);
+  link.a->out()->roomIs(std::nullopt);
+  try {
+    red->networkListIs(huge);
+  } catch (std::exception const& error) {
+    errors.push_back(std::string("raised: ") + error.what());
+  }
+  link.settle();
+  link.settle();
+  EXPECT_EQ(errors.size(), 1u) << testing::PrintToString(errors);
+  EXPECT_FALSE(replica->vrfConfig("red")->networkListHas(prefix));
+}
+
 }  // namespace

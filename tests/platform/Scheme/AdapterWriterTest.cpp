@@ -251,44 +251,48 @@ TEST(ReadOnlyReplica, TellsAHookThatChangesItWhileARecordIsAppliedAndAppliesTheR
   }
 }
 
-// A change that is made of several is stored whole before the caller hears that it went nowhere, in a transfer
-// as outside one. Each case's first part is refused, and must not keep the rest from being stored; the refusal
-// names what the caller changed.
-TEST(ReadOnlyReplica, StoresAllOfAChangeMadeOfSeveralBeforeItRefuses) {
-  using R = ReadOnlyReplicas;
-  struct Case {
-    char const* name;  ///< The attribute named in the error: the one that the caller changed.
-    std::function<void(R&)> change;
-    std::function<bool(R&)> stored;
-  };
-  Case const cases[] = {
-      {"postAttributeCopy", [](R& r) { r.handler->postAttributeCopyEnq(r.config, r.group, "/", "a"); },
-       [](R& r) { return r.handler->postAttributeCopyHas(0); }},
-      {"neighborConfig", [](R& r) { r.config->neighborConfigDelAll(); },
-       [](R& r) { return r.config->neighborConfig().empty(); }},
-      {"cleanupCollAttrs", [](R& r) { r.config->cleanupCollAttrsIs(true); },
-       [](R& r) { return r.config->neighborConfig().empty() && r.config->listenRange().empty(); }},
-  };
+// An enqueue changes the numbering and then the queue. On a read-only replica both are stored, in a transfer as
+// outside one, and the refusal names the queue, which the caller changed.
+TEST(ReadOnlyReplica, AnEnqueueStoresItsMemberBeforeItRefuses) {
   for (bool const inTransfer : {false, true}) {
-    for (Case const& c : cases) {
-      SCOPED_TRACE(c.name + std::string(inTransfer ? ", in sync mode 2" : ", outside a transfer"));
-      R replicas;
-      Kiv::EntityId const id = replicas.wire.idOf(replicas.config);
-      replicas.wire.deliver({id, 286}, encoded(R::other, replicas.wire.newId()));
-      replicas.wire.deliver({id, 261}, encoded(Kiv::String("spines"), replicas.wire.newId()));
-      if (inTransfer) {
-        for (Kiv::Ptr<Kiv::Entity> const& replica :
-             std::initializer_list<Kiv::Ptr<Kiv::Entity>>{replicas.config, replicas.handler}) {
-          replicas.wire.deliver({replicas.wire.idOf(replica), Kiv::NboAttrLog::LogAttr::syncMode},
-                                encoded(Kiv::StreamAdapter::SyncMode::resyncing));
-        }
-      }
-      EXPECT_THAT(raised<Kiv::ReadOnlyException>([&] { c.change(replicas); }),
-                  StartsWith(c.name + std::string(" of ")));
-      EXPECT_TRUE(c.stored(replicas));
-      EXPECT_THAT(replicas.wire.sent(), IsEmpty());
-      EXPECT_THAT(replicas.wire.errors, IsEmpty());
+    SCOPED_TRACE(inTransfer ? "in sync mode 2" : "outside a transfer");
+    ReadOnlyReplicas replicas;
+    if (inTransfer) {
+      replicas.wire.deliver({replicas.wire.idOf(replicas.handler), Kiv::NboAttrLog::LogAttr::syncMode},
+                            encoded(Kiv::StreamAdapter::SyncMode::resyncing));
     }
+    EXPECT_THAT(raised<Kiv::ReadOnlyException>(
+                    [&] { replicas.handler->postAttributeCopyEnq(replicas.config, replicas.group, "/", "a"); }),
+                StartsWith("postAttributeCopy of "));
+    EXPECT_TRUE(replicas.handler->postAttributeCopyHas(0));
+    EXPECT_EQ(replicas.handler->postAttributeCopyMetadata().nextIndex, 1u);
+    EXPECT_THAT(replicas.wire.sent(), IsEmpty());
+    EXPECT_THAT(replicas.wire.errors, IsEmpty());
+  }
+}
+
+// A hook that fails stops a removal of all at its member, on a read-only replica as on any other entity: the
+// replica's refusal, which the visit raises first, must not let the walk go past it.
+TEST(ReadOnlyReplica, AHookThatFailsStopsARemovalOfAllAtItsMember) {
+  PeerConfigKey const first = PeerConfigKey::fromText("10.0.0.1");
+  PeerConfigKey const second = PeerConfigKey::fromText("10.0.0.2");
+  for (bool const readOnly : {false, true}) {
+    SCOPED_TRACE(readOnly ? "read-only" : "unpublished");
+    Wire wire;
+    auto const group = BgpGroup::configFactory("g1");
+    if (readOnly) {
+      Kiv::EntityId const id = wire.mount(group, Access::readOnly);
+      wire.deliver({id, 388}, encoded(first, true));
+      wire.deliver({id, 388}, encoded(second, true));
+    } else {
+      group->neighborIs(first, true);
+      group->neighborIs(second, true);
+    }
+    Listener const hook(group, [&](std::string const& change) {
+      if (change == "neighbor[10.0.0.1]") throw std::runtime_error("the hook failed");
+    });
+    std::string const error = raised<std::exception>([&] { group->neighborDelAll(); });
+    EXPECT_TRUE(group->neighborHas(second)) << error;
   }
 }
 
