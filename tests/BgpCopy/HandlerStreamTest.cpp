@@ -477,11 +477,8 @@ TEST(CopyHandlerReplica, KeepsNoOlderChildInThePlaceOfOneThatFitsNoFrame) {
       auto const source = listenRangeCopyHandlerFactory(), replica = listenRangeCopyHandlerFactory();
       child.add(*source);
       source->postAttributeCopyIs(6, nullptr, nullptr, "/kept", "a");
-      Support::ReportingPair link;
+      Support::ReportingPair link(source, replica);
       auto& errors = link.errors;
-      link.a->publish(source);
-      link.b->receive(replica);
-      link.settle();
       ASSERT_TRUE(child.holdsTheOld(*replica));
 
       if (when != withRoom) link.a->out()->roomIs(0);
@@ -497,54 +494,30 @@ TEST(CopyHandlerReplica, KeepsNoOlderChildInThePlaceOfOneThatFitsNoFrame) {
   }
 }
 
-// A refused record's reference to an entity that the peer lacks is not sent again once some entity is announced.
-TEST(CopyHandlerReplica, ReportsAQueuedCopyThatFitsNoFrameOnceThoughItNamesAnEntityThePeerLacks) {
+// A queued copy that fits no frame is reported once, though it or another member names an entity that the peer
+// lacks, which has the queue sent again each time any entity is announced.
+TEST(CopyHandlerReplica, ReportsAQueuedCopyThatFitsNoFrameOnceThoughAReferenceWaitsForAnEntityThePeerLacks) {
   std::string const huge(2 << 20, 'p');
-  auto const source = listenRangeCopyHandlerFactory(), replica = listenRangeCopyHandlerFactory();
-  Support::ReportingPair link;
-  auto& errors = link.errors;
-  link.a->publish(source);
-  link.b->receive(replica);
-  link.settle();
-
-  // Its destination is on no connection, so the peer does not know it yet.
-  auto const elsewhere = vrfConfigDirFactory("elsewhere")->vrfConfigIs("red");
-  source->postAttributeCopyIs(5, elsewhere, nullptr, huge, "a");
-  link.settle();
-  EXPECT_THAT(errors, ElementsAre(HasSubstr("attribute 391 exceeds")));
-
-  // Any later announcement on the connection.
-  source->postAttributeCopyIs(6, nullptr, nullptr, "/kept", "a");
-  link.settle();
-  link.settle();
-  EXPECT_TRUE(replica->postAttributeCopy(6));
-  EXPECT_FALSE(replica->postAttributeCopy(5));
-  EXPECT_THAT(errors, ElementsAre(HasSubstr("attribute 391 exceeds")));
-}
-
-// Another member that waits for the same entity has the queue sent again each time any entity is announced; the one
-// that fits no frame must not be reported again each time.
-TEST(CopyHandlerReplica, ReportsAQueuedCopyThatFitsNoFrameOnceWhileAnotherWaitsForAnEntityThePeerLacks) {
-  std::string const huge(2 << 20, 'p');
-  for (bool const refusedNamesIt : {false, true}) {
-    SCOPED_TRACE(refusedNamesIt);
+  struct Case {
+    bool refusedNamesIt;
+    bool anotherWaits;
+  } const cases[] = {{true, false}, {false, true}, {true, true}};
+  for (Case const& c : cases) {
+    SCOPED_TRACE(testing::Message() << "the refused one names it " << c.refusedNamesIt << ", another waits "
+                                    << c.anotherWaits);
     auto const source = listenRangeCopyHandlerFactory(), replica = listenRangeCopyHandlerFactory();
-    Support::ReportingPair link;
-    auto& errors = link.errors;
-    link.a->publish(source);
-    link.b->receive(replica);
-    link.settle();
-
+    Support::ReportingPair link(source, replica);
+    // On no connection, so the peer does not know it.
     auto const elsewhere = vrfConfigDirFactory("elsewhere")->vrfConfigIs("red");
-    source->postAttributeCopyIs(4, elsewhere, nullptr, "/waits", "a");
-    source->postAttributeCopyIs(5, refusedNamesIt ? elsewhere : nullptr, nullptr, huge, "a");
+    if (c.anotherWaits) source->postAttributeCopyIs(4, elsewhere, nullptr, "/waits", "a");
+    source->postAttributeCopyIs(5, c.refusedNamesIt ? elsewhere : nullptr, nullptr, huge, "a");
     for (Kiv::U32 index = 6; index < 9; ++index) {
       source->postAttributeCopyIs(index, nullptr, nullptr, "/kept", "a");
       link.settle();
     }
     EXPECT_TRUE(replica->postAttributeCopy(8));
     EXPECT_FALSE(replica->postAttributeCopy(5));
-    EXPECT_THAT(errors, ElementsAre(HasSubstr("attribute 391 exceeds")));
+    EXPECT_THAT(link.errors, ElementsAre(HasSubstr("attribute 391 exceeds")));
   }
 }
 

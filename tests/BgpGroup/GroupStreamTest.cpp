@@ -199,11 +199,8 @@ TEST(PeerGroupStream, AGroupWhoseNameFitsNoFrameIsReportedOnceAndTheOthersArrive
     for (char const* name : {"g1", "g2", "g3", "g4", "g5", "g6"}) {
       for (auto const& dir : {source, expected}) dir->configIs(name)->vrfNameIs("red");
     }
-    Support::ReportingPair link;
+    Support::ReportingPair link(source, replica);
     auto& errors = link.errors;
-    link.a->publish(source);
-    link.b->receive(replica);
-    link.settle();
     link.settle();
     EXPECT_EQ(firstDifference(expected, replica), "");
     EXPECT_THAT(std::exchange(errors, {}), ElementsAre(HasSubstr("attribute 258 exceeds")));

@@ -50,6 +50,13 @@ ReportingPair::ReportingPair() {
   a->errorHandlerIs([this](std::exception const& error, std::string const&) { errors.push_back(error.what()); });
 }
 
+ReportingPair::ReportingPair(Kiv::Ptr<Kiv::Entity> const& source, Kiv::Ptr<Kiv::Entity> const& replica)
+    : ReportingPair() {
+  a->publish(source);
+  b->receive(replica);
+  settle();
+}
+
 Wire::Wire(Log::ConnectionOptions const& options) : pair_(options) {
   end = pair_.a;
   end->errorHandlerIs([this](std::exception const& error, std::string const&) { errors.push_back(error.what()); });

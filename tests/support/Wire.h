@@ -50,6 +50,8 @@ std::vector<std::string> outline(std::vector<Record> const& records);
 /// Two connected ends in memory, of which the first keeps what it reports to its owner.
 struct ReportingPair : Kiv::NboAttrLog::MemoryPair {
   ReportingPair();
+  /// Publishes `source` on the first end, receives it into `replica` on the second, and settles.
+  ReportingPair(Kiv::Ptr<Kiv::Entity> const& source, Kiv::Ptr<Kiv::Entity> const& replica);
   std::vector<std::string> errors;
 };
 

@@ -150,11 +150,8 @@ TEST(ConfigTree, AChildThatFitsNoFrameIsReportedOnceAndAllElseArrives) {
         auto const red = source->vrfConfigIs("red");
         if (when == firstTransfer || when == resend) oversize.add(*red);
         if (when == firstTransfer) configure(*red);
-        Support::ReportingPair link;
+        Support::ReportingPair link(source, replica);
         auto& errors = link.errors;
-        link.a->publish(source);
-        link.b->receive(replica);
-        link.settle();
         auto const adapter = red->kivNboAttrLogSa(link.a->out());
         auto const adapters = {source->kivNboAttrLogSa(link.a->out()), adapter};
         auto const resendAfter = [&](auto change) {
@@ -222,11 +219,8 @@ TEST(ConfigTree, AMemberReplacedByOneThatFitsNoFrameEndsTheSameWithRoomOrWithout
       auto const replica = vrfConfigDirFactory("bgp");
       auto const red = source->vrfConfigIs("red");
       red->networkListIs(small);
-      Support::ReportingPair link;
+      Support::ReportingPair link(source, replica);
       auto& errors = link.errors;
-      link.a->publish(source);
-      link.b->receive(replica);
-      link.settle();
       ASSERT_TRUE(replica->vrfConfig("red")->networkListHas(prefix));
 
       if (when == withoutRoom) link.a->out()->roomIs(0);
@@ -354,11 +348,8 @@ TEST(ConfigTree, AMemberThatFitsNoFrameIsToldOnceThoughAnOlderChangeOfItIsOwed) 
   auto const replica = vrfConfigDirFactory("bgp");
   auto const red = source->vrfConfigIs("red");
   red->networkListIs(small);
-  Support::ReportingPair link;
+  Support::ReportingPair link(source, replica);
   auto& errors = link.errors;
-  link.a->publish(source);
-  link.b->receive(replica);
-  link.settle();
 
   link.a->out()->roomIs(0);
   red->networkListIs(owed);
