@@ -21,7 +21,7 @@ class Program {
  public:
   Program(std::uint8_t const* data, std::size_t size) : input_(data, size) {}
 
-  /// A queued copy can refer to the handler that holds it, and counted handles do not free a cycle.
+  /// Counted handles do not free a cycle, and a queued copy refers to other entities: the queues go first.
   ~Program() {
     listener_.reset();
     for (Generic const& handler : queueOwners_) {

@@ -204,40 +204,61 @@ TEST(ConfigTree, AChildThatFitsNoFrameIsReportedOnceAndAllElseArrives) {
   }
 }
 
+Network network(std::string routeMap) {
+  Network network(prefix);
+  network.routeMap = std::move(routeMap);
+  return network;
+}
+
+/// A network whose route map is this long fits no frame.
+std::string const hugeRouteMap(2 << 20, 'm');
+
+/// VRF red of a published directory, holding a network whose route map is "rm".
+struct PublishedNetwork {
+  /// As a local change; one that fits no frame and is raised is kept among the errors.
+  void set(Network const& value) {
+    try {
+      red->networkListIs(value);
+    } catch (std::exception const& error) {
+      link.errors.push_back(std::string("raised: ") + error.what());
+    }
+  }
+
+  /// The route map of the replica's network, or "none".
+  std::string held() const {
+    auto const replicaRed = replica->vrfConfig("red");
+    return replicaRed->networkListHas(prefix) ? replicaRed->networkList(prefix).routeMap.stdString() : "none";
+  }
+
+  Kiv::Ptr<VrfConfigDir> const source = vrfConfigDirFactory("bgp"), replica = vrfConfigDirFactory("bgp");
+  Kiv::Ptr<Config> const red = [this] {
+    auto const vrf = source->vrfConfigIs("red");
+    vrf->networkListIs(network("rm"));
+    return vrf;
+  }();
+  Support::ReportingPair link{source, replica};
+};
+
 TEST(ConfigTree, AMemberReplacedByOneThatFitsNoFrameEndsTheSameWithRoomOrWithout) {
-  Network small(prefix);
-  small.routeMap = "rm";
-  Network huge(prefix);
-  huge.routeMap = std::string(2 << 20, 'm');
   enum When { withRoom, withoutRoom };
   std::map<When, std::string> ends;
   for (bool const removedFirst : {true, false}) {
     for (When const when : {withRoom, withoutRoom}) {
       SCOPED_TRACE(std::string(removedFirst ? "removed first" : "replaced") +
                    (when == withRoom ? ", room" : ", no room"));
-      auto const source = vrfConfigDirFactory("bgp");
-      auto const replica = vrfConfigDirFactory("bgp");
-      auto const red = source->vrfConfigIs("red");
-      red->networkListIs(small);
-      Support::ReportingPair link(source, replica);
-      auto& errors = link.errors;
-      ASSERT_TRUE(replica->vrfConfig("red")->networkListHas(prefix));
+      PublishedNetwork published;
+      auto& link = published.link;
+      ASSERT_EQ(published.held(), "rm");
 
       if (when == withoutRoom) link.a->out()->roomIs(0);
-      if (removedFirst) red->networkListDel(prefix);
-      try {
-        red->networkListIs(huge);
-      } catch (std::exception const& error) {
-        errors.push_back(std::string("raised: ") + error.what());
-      }
+      if (removedFirst) published.red->networkListDel(prefix);
+      published.set(network(hugeRouteMap));
       link.a->out()->roomIs(std::nullopt);
       link.settle();
       link.settle();
-      auto const replicaRed = replica->vrfConfig("red");
-      bool const held = replicaRed->networkListHas(prefix);
-      ends[when] = held ? replicaRed->networkList(prefix).routeMap.stdString() : "none";
+      ends[when] = published.held();
       // The replica must not hold a member that the source removed or replaced.
-      EXPECT_NE(ends[when], "rm") << testing::PrintToString(errors);
+      EXPECT_NE(ends[when], "rm") << testing::PrintToString(link.errors);
     }
     EXPECT_EQ(ends[withRoom], ends[withoutRoom]);
   }
@@ -338,31 +359,16 @@ TEST(ConfigTree, TheSenderOutlivesAReceiverKilledInTheMiddleOfAResend) {
 // A change that fits no frame is told once: raised to the setter, or reported to the connection's owner, never
 // both, also when an older change of the same member is still owed.
 TEST(ConfigTree, AMemberThatFitsNoFrameIsToldOnceThoughAnOlderChangeOfItIsOwed) {
-  Network small(prefix);
-  small.routeMap = "rm";
-  Network owed(prefix);
-  owed.routeMap = "owed";
-  Network huge(prefix);
-  huge.routeMap = std::string(2 << 20, 'm');
-  auto const source = vrfConfigDirFactory("bgp");
-  auto const replica = vrfConfigDirFactory("bgp");
-  auto const red = source->vrfConfigIs("red");
-  red->networkListIs(small);
-  Support::ReportingPair link(source, replica);
-  auto& errors = link.errors;
-
+  PublishedNetwork published;
+  auto& link = published.link;
   link.a->out()->roomIs(0);
-  red->networkListIs(owed);
+  published.red->networkListIs(network("owed"));
   link.a->out()->roomIs(std::nullopt);
-  try {
-    red->networkListIs(huge);
-  } catch (std::exception const& error) {
-    errors.push_back(std::string("raised: ") + error.what());
-  }
+  published.set(network(hugeRouteMap));
   link.settle();
   link.settle();
-  EXPECT_EQ(errors.size(), 1u) << testing::PrintToString(errors);
-  EXPECT_FALSE(replica->vrfConfig("red")->networkListHas(prefix));
+  EXPECT_EQ(link.errors.size(), 1u) << testing::PrintToString(link.errors);
+  EXPECT_EQ(published.held(), "none");
 }
 
 }  // namespace
