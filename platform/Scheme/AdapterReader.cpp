@@ -22,14 +22,6 @@ inline Row const* rowOfRecord(Table const& table, AttributeId id) {
                                " arrived as true; a trigger travels only as false");
 }
 
-/// A member that holds its own key may come with it in front as well, but then the two must agree.
-inline void checkLeadingKey(Row const& row, void const* leading, void const* own) {
-  if (!row.attr.keyType->valueOps->equal(leading, own)) {
-    throw AttrLogRecordException(std::string("the leading key of a member of ") + row.attr.name +
-                                 " differs from its own " + row.attr.keyField);
-  }
-}
-
 }  // namespace
 
 void Adapter::handleAttrDeserialization(AttributeId id, DeserializationOptions options, unsigned size,
@@ -112,7 +104,6 @@ void Adapter::readElement(Row const& row, Reading const& record) {
   if (!row.keyInValue || demuxer()->usesExternalConnection()) leadingKey.emplace(*row.attr.keyType, record.in);
   Value const value(*row.attr.valueType, record.in);
   void const* const key = row.keyInValue ? row.keyInValue(value.raw()) : leadingKey->raw();
-  if (row.keyInValue && leadingKey) checkLeadingKey(row, leadingKey->raw(), key);
   if (!record.applying) return writePresentState(row, key);
 
   // Confirmed first, so that neither a hook's removal nor its exception can come between.

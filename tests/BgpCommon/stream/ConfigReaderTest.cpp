@@ -51,27 +51,45 @@ class ConfigReader : public testing::Test {
   Listener listener{replica};
 };
 
-TEST_F(ConfigReader, AnExternalMembersLeadingKeyMustBeItsOwn) {
+// On an external connection a member of a keyed collection comes after a key of its own, which a peer of another
+// kind may fill as it likes: the member goes under the key that it holds, and the connection goes on.
+TEST_F(ConfigReader, AnExternalMembersLeadingKeyIsSetAsideForTheOneItHolds) {
   Wire external({.external = true});
   Kiv::EntityId const replicaId = external.mount(replica);
+  Network network(prefix);
+  network.routeMap = "changed";
+  AggregateAddress aggregate(prefix);
+  aggregate.asSet = true;
+  Redistribute redistribute(Routing::RouteProto::ospf);
+  redistribute.routeMap = "changed";
+  AddPathSendConfig addPath(appEcmp);
+  addPath.pathLimit = 4;
   replica->networkListIs(Network(prefix));
+  replica->aggregateListIs(AggregateAddress(prefix));
+  replica->redistributeConfigIs(Redistribute(Routing::RouteProto::ospf));
   external.sent();
   listener.heard();
-  Network changed(prefix);
-  changed.routeMap = "changed";
-  // A change of a member that is there, and a new one led by the key of one that is there.
-  external.deliver({replicaId, 288}, encoded(otherPrefix, changed));
-  external.deliver({replicaId, 288}, encoded(prefix, Network(otherPrefix)));
-  EXPECT_THAT(external.errors, ElementsAre(HasSubstr("networkList differs from its own network"),
-                                           HasSubstr("networkList differs from its own network")));
-  EXPECT_EQ(replica->networkList(prefix), Network(prefix));
-  EXPECT_FALSE(replica->networkListHas(otherPrefix));
-  EXPECT_THAT(listener.heard(), IsEmpty());
-  EXPECT_THAT(external.sent(), IsEmpty());
 
-  external.deliver({replicaId, 288}, encoded(otherPrefix, Network(otherPrefix)));
-  EXPECT_TRUE(replica->networkListHas(otherPrefix));
-  EXPECT_THAT(listener.heard(), SizeIs(1));
+  // Each a change of a member that is there, led by the key of one that is not, and a new member led by the
+  // key of one that is there.
+  external.deliver({replicaId, 288}, encoded(otherPrefix, network));
+  external.deliver({replicaId, 288}, encoded(prefix, Network(otherPrefix)));
+  external.deliver({replicaId, 291}, encoded(otherPrefix, aggregate));
+  external.deliver({replicaId, 292}, encoded(Routing::RouteProto::isis, redistribute));
+  external.deliver({replicaId, 292}, encoded(Routing::RouteProto::ospf, Redistribute(Routing::RouteProto::bgp)));
+  external.deliver({replicaId, 436}, encoded(appBackup, addPath));
+  EXPECT_THAT(external.errors, IsEmpty());
+  EXPECT_EQ(replica->networkList(prefix), network);
+  EXPECT_EQ(replica->networkList(otherPrefix), Network(otherPrefix));
+  EXPECT_EQ(replica->aggregateList(prefix), aggregate);
+  EXPECT_FALSE(replica->aggregateListHas(otherPrefix));
+  EXPECT_EQ(replica->redistributeConfig(Routing::RouteProto::ospf), redistribute);
+  EXPECT_TRUE(replica->redistributeConfigHas(Routing::RouteProto::bgp));
+  EXPECT_FALSE(replica->redistributeConfigHas(Routing::RouteProto::isis));
+  EXPECT_EQ(replica->apSend(appEcmp), addPath);
+  EXPECT_FALSE(replica->apSendHas(appBackup));
+  EXPECT_THAT(listener.heard(), SizeIs(6));
+  EXPECT_THAT(external.sent(), IsEmpty());
 }
 
 TEST_F(ConfigReader, TheConstructorsDefaultPeerIsBoundInPlace) {

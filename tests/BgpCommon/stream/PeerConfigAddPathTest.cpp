@@ -48,7 +48,7 @@ TEST_P(PeerAddPathRecord, ElementHasALeadingKeyOnlyWhenExternalAndARemovalAlways
 
 TEST_P(PeerAddPathRecord, ElementIsStoredUnderItsOwnKeyAndNotSentBack) {
   Listener listener(peer);
-  deliver(apSendEvpn, body(appEcmp, appEcmp, 4));
+  deliver(apSendEvpn, body(appBackup, appEcmp, 4));
   EXPECT_EQ(peer->apSendEvpn(appEcmp), element(appEcmp, 4));
   deliver(-apSendEvpn, encoded(appBackup));
   deliver(-apSendEvpn, encoded(appEcmp));
@@ -61,7 +61,7 @@ TEST_P(PeerAddPathRecord, RecordHandedInIsAnsweredWithThePresentStateOfItsKey) {
   peer->apSendIs(element(appEcmp, 4));
   wire.sent();
   ask(-apSend, encoded(appEcmp));
-  ask(apSend, body(appBackup, appBackup, 9));
+  ask(apSend, body(appEcmp, appBackup, 9));
   EXPECT_THAT(wire.sent(),
               ElementsAre(record(apSend, body(appEcmp, appEcmp, 4)), record(-apSend, encoded(appBackup))));
 }
