@@ -45,7 +45,7 @@ inline constexpr ValueOps valueOpsOf = [] {
   if constexpr (requires(T value) { hashOf(value); }) {
     ops.hash = [](void const* value) { return hashOf(rawAs<T>(value)); };
   }
-  if constexpr (requires(T value) { value.kivCheck(); }) {
+  if constexpr (SelfChecking<T>) {
     ops.check = [](KivType const&, void const* value) { rawAs<T>(value).kivCheck(); };
   }
   if constexpr (std::is_integral_v<T> && sizeof(T) <= sizeof(U32)) ops.plainSize = sizeof(T);

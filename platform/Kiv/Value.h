@@ -30,6 +30,20 @@ struct ValueOps {
   U8 plainSize;
 };
 
+/// A value type whose constructors check their values, and whose values can still be made past them (through a
+/// base class, say), checks one again in `kivCheck()`: it raises `RangeException` with the message of its decoder.
+/// A record does so when one of its fields does.
+template <class T>
+concept SelfChecking = requires(T const& value) {
+  value.kivCheck();
+};
+
+/// Raises as a receiver's decoder would if `value` is one that no receiver takes. Nothing, for most types.
+template <class T>
+void checkValue([[maybe_unused]] T const& value) {
+  if constexpr (SelfChecking<T>) value.kivCheck();
+}
+
 /// One value of any type, held in place.
 class Value {
  public:

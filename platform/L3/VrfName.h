@@ -14,7 +14,10 @@ class VrfName : public Kiv::String {
 
   VrfName() = default;
   VrfName(char const* name) : VrfName(Kiv::String(name)) {}
-  VrfName(Kiv::String name) : String(std::move(name)) {
+  VrfName(Kiv::String name) : String(std::move(name)) { kivCheck(); }
+
+  /// Raises `Kiv::RangeException` if it is too long, as a name assigned through its base may be.
+  void kivCheck() const {
     if (bytes() > maxLength) Kiv::throwRangeException("VrfName::bytes > VrfName::maxLength not allowed");
   }
 };

@@ -5,6 +5,7 @@
 
 #include <Kiv/Entity.h>
 #include <Kiv/Map.h>
+#include <Kiv/Value.h>
 #include <Scheme/Table.h>
 
 #include <cfloat>
@@ -39,10 +40,10 @@ void notify(Entity const& entity, void (Reactor::*hook)(KeyParam), Key const& ke
 }
 
 /// The setter of a single value. As NaN equals nothing, it always notifies. A value that its type can check is
-/// checked first, in case it was made past the checks of its constructors.
+/// checked first, in case it was made past the checks of its constructors: no receiver would take it.
 template <class Owner, class T, class V, class Hook>
 void assign(Owner const& owner, T& field, V&& value, Hook hook) {
-  if constexpr (requires { field.kivCheck(); }) static_cast<T const&>(value).kivCheck();
+  checkValue(static_cast<T const&>(value));
   if constexpr (std::is_floating_point_v<T> && FLT_EVAL_METHOD != 0) {
     // The x87 may keep more digits of a computed value than the field can, until it is stored in memory.
     T const volatile rounded = value;
@@ -76,14 +77,19 @@ class Members {
   Members(Owner& owner, Map& map, void (Owner::*notifier)(Param<Key>))
       : owner_(owner), map_(map), notifier_(notifier) {}
 
-  /// Stores a new entry, in place of one with the same key, and tells nobody.
+  /// Stores a new entry, in place of one with the same key, and tells nobody. A key or a value that no receiver
+  /// would take, as `assign` checks it, changes nothing.
   Ptr<Member> insert(Key const& key, Result const& value) const {
+    checkValue(key);
+    checkValue(value);
     Ptr<Member> member = allocate<Member>(key, value);
     map_.insert(*member);
     return member;
   }
 
   void store(Key const& key, Result const& value) const {
+    checkValue(key);
+    checkValue(value);
     Ptr<Member> member = map_.find(key);
     if (!member) {
       member = insert(key, value);
@@ -98,6 +104,7 @@ class Members {
   /// Makes and stores a child, in place of one with the same key, and tells nobody.
   template <class... Args>
   Ptr<Member> newChild(AttributeId id, Args const&... args) const {
+    (checkValue(args), ...);
     Ptr<Member> child = allocate<Member>(args...);
     child->parentAttrIdIs(id);
     Ptr<Member> const displaced = map_.insert(*child);
@@ -167,6 +174,7 @@ Ptr<Child> newChild(Entity& parent, AttributeId id, [[maybe_unused]] Key const& 
   if constexpr (std::is_same_v<Key, NoKey>) {
     child = allocate<Child>();
   } else {
+    checkValue(key);
     child = allocate<Child>(key);
   }
   child->parentAttrIdIs(id);

@@ -24,6 +24,11 @@
 // newName(...), which stores or replaces without telling anybody; nameNotify(key); and the hook onName(key).
 // Its two hooks without a key are never called by the entity.
 //
+// Every setter, and newName(...), first checks what it is given as a receiver's decoder would: a single value, a
+// member's key and value, a child's key, and each field of a record (`Kiv::checkValue`). One that no receiver
+// takes, such as a prefix with a bit set behind its mask, raises `RangeException` with the decoder's message,
+// changes nothing and tells nobody.
+//
 // The table is stamped out by including a file with `KIV_ENTITY` and `KIV_TABLE` defined:
 //
 //   Members.inc     in the class, with KIV_BASE: reactor classes, accessors and fields

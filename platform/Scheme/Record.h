@@ -1,4 +1,5 @@
-// Value records. A record lists its rows once; equality, text form, parser, encoding and descriptor follow.
+// Value records. A record lists its rows once; equality, text form, parser, encoding and descriptor follow, and a
+// `kivCheck()` where a field has one.
 //
 //   struct Timer {
 //     KIV_RECORD(Timer);
@@ -33,6 +34,31 @@ void decodeRecord(Table const& table, void* record, NboAttrLog::In& in);
 /// Compares field by field, passing over those without an order.
 bool fieldsLess(Table const& table, void const* a, void const* b);
 
+/// Whether a field of record `T`, from the one of `id` on, checks itself.
+template <class T, AttributeId id = 2>
+constexpr bool checksFieldsFrom() {
+  if constexpr (!requires { T::kivRow(Id<id>()); }) {
+    return false;
+  } else if constexpr (requires { T::kivField(Id<id>()); }) {
+    using Field = std::remove_cvref_t<decltype(std::declval<T const&>().*T::kivField(Id<id>()))>;
+    return SelfChecking<Field> || checksFieldsFrom<T, id + 1>();
+  } else {
+    return checksFieldsFrom<T, id + 1>();
+  }
+}
+
+template <class T>
+inline constexpr bool checksFields = checksFieldsFrom<T>();
+
+/// Checks each field in the order of the encoding, so that the first refusal is the decoder's.
+template <class T, AttributeId id = 2>
+void checkFields(T const& record) {
+  if constexpr (requires { T::kivRow(Id<id>()); }) {
+    if constexpr (requires { T::kivField(Id<id>()); }) checkValue(record.*T::kivField(Id<id>()));
+    checkFields<T, id + 1>(record);
+  }
+}
+
 }  // namespace Kiv::Scheme
 #pragma GCC visibility pop
 
@@ -47,6 +73,9 @@ bool fieldsLess(Table const& table, void const* a, void const* b);
   Record(Kiv::NboAttrLog::In* in, Kiv::StreamBogon) { Kiv::Scheme::decodeRecord(kivTable, this, *in); }     \
   bool operator!() const { return *this == Record(); }                                                      \
   bool kivFieldsLess(Record const& other) const { return Kiv::Scheme::fieldsLess(kivTable, this, &other); } \
+  template <class R = KivSelf>                                                                              \
+  requires Kiv::Scheme::checksFields<R>                                                                     \
+  void kivCheck() const { Kiv::Scheme::checkFields(static_cast<R const&>(*this)); }                         \
   bool operator==(Record const&) const = default
 
 /// The free functions of a record; follows its definition.
@@ -69,13 +98,22 @@ bool fieldsLess(Table const& table, void const* a, void const* b);
     return Kiv::Scheme::__VA_ARGS__;                              \
   }
 
+// The member that a field's row stands for.
+#define KIV_FIELD_MEMBER(id, name)                      \
+  template <class R = KivSelf>                          \
+  static constexpr auto kivField(Kiv::Scheme::Id<id>) { \
+    return &R::name;                                    \
+  }
+
 #define KIV_ARG(id, name, Type)                                                                                   \
   KIV_ROW(id, argumentRow<R, &R::name>(id, #name))                                                                \
+  KIV_FIELD_MEMBER(id, name)                                                                                      \
   static constexpr auto kivArgument(Kiv::Scheme::Id<id>) { return std::pair(#Type, std::type_identity<Type>()); } \
   Type name {}
 
 #define KIV_FIELD(id, name, Type, ...)          \
   KIV_ROW(id, fieldRow<R, &R::name>(id, #name)) \
+  KIV_FIELD_MEMBER(id, name)                    \
   Type name { __VA_ARGS__ }
 
 #define KIV_CONSTANT(id, name, Type, ...)          \

@@ -52,8 +52,12 @@ class IpGenPrefix : public IpGenPrefixBase {
   static Kiv::KivType const _kivType;
 
   IpGenPrefix() = default;
-  explicit IpGenPrefix(Kiv::String const& text) : IpGenPrefixBase(text) { requireZeroBehind(len()); }
-  IpGenPrefix(Kiv::NboAttrLog::In* in, Kiv::StreamBogon) : IpGenPrefixBase(*in) { requireZeroBehind(len()); }
+  explicit IpGenPrefix(Kiv::String const& text) : IpGenPrefixBase(text) { kivCheck(); }
+  IpGenPrefix(Kiv::NboAttrLog::In* in, Kiv::StreamBogon) : IpGenPrefixBase(*in) { kivCheck(); }
+
+  /// Raises `Kiv::RangeException` if a bit is set behind the mask, as it may be in a prefix assigned through its
+  /// base. All else that the constructors check, the base's own constructors check too.
+  void kivCheck() const { requireZeroBehind(len()); }
 };
 
 /// An address together with the mask of its network.

@@ -1,6 +1,7 @@
 #include <BgpGroup/BgpGroup.h>
 #include <gmock/gmock.h>
 #include <support/Listener.h>
+#include <support/Values.h>
 
 namespace {
 
@@ -37,6 +38,27 @@ TEST(PeerGroup, NotifiesOnlyOfRealChangesAndKeepsANeighborThatIsFalse) {
   EXPECT_TRUE(group->neighborDel(peer("10.0.0.1")));
   EXPECT_THAT(listener.heard(),
               ElementsAre("neighbor[10.0.0.1]", "neighbor[10.0.0.1]", "vrfName", "neighbor[10.0.0.1]"));
+}
+
+TEST(PeerGroup, AVrfNameOverItsLimitIsRefusedAndChangesNothing) {
+  auto const group = BgpGroup::configFactory("spines");
+  group->vrfNameIs("red");
+  auto const replica = BgpGroup::configFactory("spines");
+  Support::ReportingPair link(group, replica);
+  Listener listener(group);
+  auto const message = "VrfName::bytes > VrfName::maxLength not allowed";
+  EXPECT_EQ(Support::refusal([&] { group->vrfNameIs(Support::forgedVrfName(101)); }), message);
+  EXPECT_EQ(Support::refusal([&] { generic(group)->attributeIs("vrfName", generic(Support::forgedVrfName(101))); }),
+            message);
+  link.settle();
+  EXPECT_THAT(listener.heard(), IsEmpty());
+  EXPECT_THAT(link.errors, IsEmpty());
+  EXPECT_EQ(group->vrfName(), "red");
+  EXPECT_EQ(replica->vrfName(), "red");
+
+  group->vrfNameIs(Support::forgedVrfName(100));
+  link.settle();
+  EXPECT_EQ(replica->vrfName(), Support::forgedVrfName(100));
 }
 
 TEST(PeerGroup, NewNeighborReplacesTheMemberSilently) {

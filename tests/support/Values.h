@@ -2,6 +2,8 @@
 #pragma once
 
 #include <Kiv/Text.h>
+#include <L3/VrfName.h>
+#include <Wirl/IpGenPrefix.h>
 #include <support/Wire.h>
 
 #include <sstream>
@@ -36,6 +38,20 @@ std::string refusal(auto action) {
     return error.what();
   }
   return {};
+}
+
+/// Values that only an assignment through a base class can make, and that no receiver takes: a prefix with a bit
+/// set behind its mask, as "10.0.0.1/8", and a VRF name over its limit.
+inline Wirl::IpGenPrefix forgedPrefix(char const* addressWithMask) {
+  Wirl::IpGenPrefix prefix;
+  static_cast<Wirl::IpGenPrefixBase&>(prefix) = Wirl::IpGenAddrWithMask(addressWithMask);
+  return prefix;
+}
+
+inline L3::VrfName forgedVrfName(std::size_t bytes) {
+  L3::VrfName name;
+  static_cast<Kiv::String&>(name) = std::string(bytes, 'v');
+  return name;
 }
 
 /// Why `text` is not the text form of a `T`, or the empty text if it is.

@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 #include <support/Listener.h>
+#include <support/Values.h>
 
 #include <BgpCommon/Bgp>
 
@@ -144,6 +145,47 @@ TEST_F(ConfigEntity, AListenRangeFilesASpecifierUnderTheGivenPrefixAndNotItsOwn)
   EXPECT_EQ(range->prefixList(given).prefix, own);
   EXPECT_FALSE(range->prefixListHas(own));
   EXPECT_TRUE(range->prefixList(own).hasAsn);
+}
+
+// A prefix with a bit behind its mask is refused by every receiver, so every setter refuses it too: as a key, as
+// a record's field, typed and generic, storing with notice or without.
+TEST_F(ConfigEntity, AMemberThatNoReceiverTakesIsRefusedAndChangesNothing) {
+  Wirl::IpGenPrefix const good("10.0.0.0/8"), forged = Support::forgedPrefix("10.0.0.1/8");
+  auto const range = config->listenRangeIs("servers");
+  Kiv::Generic const rangeObject = Kiv::generic(range);
+  auto const replica = configFactory("red");
+  Support::ReportingPair link(config, replica);
+  Listener listener(config), rangeListener(range);
+  std::vector<std::function<void()>> const sets = {
+      [&] { config->networkListIs(Network(forged)); },
+      [&] { config->newNetworkList(Network(forged)); },
+      [&] { config->networkListAfV4LabeledUniIs(Network(forged)); },
+      [&] { config->networkListAfV4MulticastIs(Network(forged)); },
+      [&] { config->aggregateListIs(AggregateAddress(forged)); },
+      [&] { config->newAggregateList(AggregateAddress(forged)); },
+      [&] { object->attributeIs("networkList", Kiv::generic(Network(forged))); },
+      [&] { object->attributeIs("aggregateList", Kiv::generic(forged), Kiv::generic(AggregateAddress(forged))); },
+      [&] { range->prefixListIs(forged, PeerSpecifier(good)); },
+      [&] { range->prefixListIs(good, PeerSpecifier(forged)); },
+      [&] { range->newPrefixList(forged, PeerSpecifier(good)); },
+      [&] { range->newPrefixList(good, PeerSpecifier(forged)); },
+      [&] { rangeObject->attributeIs("prefixList", Kiv::generic(forged), Kiv::generic(PeerSpecifier(good))); },
+      [&] { rangeObject->attributeIs("prefixList", Kiv::generic(good), Kiv::generic(PeerSpecifier(forged))); },
+  };
+  for (std::size_t i = 0; i < sets.size(); ++i) {
+    EXPECT_EQ(Support::refusal(sets[i]), "the address has bits set behind its mask") << i;
+  }
+  link.settle();
+  EXPECT_THAT(link.errors, IsEmpty());
+  EXPECT_THAT(listener.heard(), IsEmpty());
+  EXPECT_THAT(rangeListener.heard(), IsEmpty());
+  for (auto const& vrf : {config, replica}) {
+    EXPECT_EQ(vrf->networkList().size() + vrf->networkListAfV4LabeledUni().size() +
+                  vrf->networkListAfV4Multicast().size() + vrf->aggregateList().size(),
+              0u);
+    ASSERT_TRUE(vrf->listenRange("servers"));
+    EXPECT_EQ(vrf->listenRange("servers")->prefixList().size(), 0u);
+  }
 }
 
 }  // namespace

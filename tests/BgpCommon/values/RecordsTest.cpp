@@ -181,6 +181,39 @@ TEST(Md5Password, EveryWayOfMakingOneLimitsItsLength) {
   EXPECT_EQ(refusal([&] { type.fromText(&type, valueToStrep(tooLong), false); }), message);
 }
 
+// Each value here was made past the checks of its constructors. What its decoder would refuse, its own check
+// refuses with the same message, and so does a record that holds it.
+TEST(ValuesMadePastTheirChecks, AreRefusedByTheirCheckAsByTheirDecoder) {
+  IpGenPrefix const forged = forgedPrefix("10.0.0.1/8");
+  BgpMd5Password password;
+  static_cast<String&>(password) = std::string(81, 'p');
+  auto const checkAndDecoding = [](auto const& value) {
+    using T = std::remove_cvref_t<decltype(value)>;
+    return std::pair(refusal([&] { Kiv::checkValue(value); }), refusal([&] { decoded<T>(encoded(value)); }));
+  };
+  auto const bitsBehind = "the address has bits set behind its mask";
+  std::pair<std::string, std::string> const refused[] = {
+      checkAndDecoding(forged),
+      checkAndDecoding(Network(forged)),
+      checkAndDecoding(AggregateAddress(forged)),
+      checkAndDecoding(PeerSpecifier(forged)),
+  };
+  for (auto const& [check, decoder] : refused) {
+    EXPECT_EQ(check, bitsBehind);
+    EXPECT_EQ(decoder, bitsBehind);
+  }
+  EXPECT_EQ(checkAndDecoding(forgedVrfName(101)),
+            std::pair(std::string("VrfName::bytes > VrfName::maxLength not allowed"),
+                      std::string("VrfName::bytes > VrfName::maxLength not allowed")));
+  EXPECT_EQ(checkAndDecoding(password), std::pair(std::string("BgpMd5Password::bytes > 80 not allowed"),
+                                                  std::string("BgpMd5Password::bytes > 80 not allowed")));
+
+  // At their limits they pass, and so do records that no check concerns.
+  EXPECT_EQ(checkAndDecoding(forgedVrfName(100)), std::pair(std::string(), std::string()));
+  EXPECT_EQ(checkAndDecoding(Network(IpGenPrefix("10.0.0.0/8"))), std::pair(std::string(), std::string()));
+  static_assert(!Kiv::SelfChecking<PeerConfigKey> && !Kiv::SelfChecking<MaxRoutesConfig>);
+}
+
 TEST(Md5Password, ACharacterStreamShowsTheSameMaskForAll) {
   EXPECT_EQ(displayed(BgpMd5Password("secret")), displayed(BgpMd5Password()));
   EXPECT_NE(displayed(BgpMd5Password()), "");
