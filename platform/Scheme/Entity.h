@@ -29,6 +29,11 @@
 // takes, such as a prefix with a bit set behind its mask, raises `RangeException` with the decoder's message,
 // changes nothing and tells nobody.
 //
+// On a published entity, a change whose record fits no frame is made all the same, and its reactors hear of it.
+// While the output has room, the setter of a value or a member then raises `AttrLogRecordException`; a child's
+// announcement, and what a later pass sends, is reported to the connection's owner instead. Either way the peer
+// keeps its old single value, and loses the member or child that it held under that key (docs/wire-format.md).
+//
 // The table is stamped out by including a file with `KIV_ENTITY` and `KIV_TABLE` defined:
 //
 //   Members.inc     in the class, with KIV_BASE: reactor classes, accessors and fields

@@ -371,4 +371,47 @@ TEST(ConfigTree, AMemberThatFitsNoFrameIsToldOnceThoughAnOlderChangeOfItIsOwed) 
   EXPECT_EQ(published.held(), "none");
 }
 
+// A change that fits no frame is not undone: the source keeps it and its reactors have heard it, whether the
+// setter raised the error or a later pass reported it. The peer keeps its old single value, and loses the member
+// that it held under that key.
+TEST(ConfigTree, AChangeThatFitsNoFrameStaysAtTheSourceWhileThePeerKeepsItsOldValueOrLosesTheMember) {
+  std::string const huge(2 << 20, 'g');
+  for (bool const room : {true, false}) {
+    SCOPED_TRACE(room ? "room" : "no room");
+    auto const source = vrfConfigDirFactory("bgp"), replica = vrfConfigDirFactory("bgp");
+    auto const red = source->vrfConfigIs("red");
+    red->routeMapImportIs({1, 1}, "small");
+    red->neighborConfigIs(neighbor)->peerGroupKeyIs(group);
+    ReportingPair link{source, replica};
+    Listener vrfListener(red), neighborListener(red->neighborConfig(neighbor));
+    PeerConfigKey hugeGroup(peerGroup);
+    hugeGroup.group = huge;
+
+    std::vector<std::string> raised;
+    auto const change = [&](auto set) {
+      try {
+        set();
+      } catch (Kiv::AttrLogRecordException const& error) {
+        raised.push_back(error.what());
+      }
+    };
+    if (!room) link.a->out()->roomIs(0);
+    change([&] { red->routeMapImportIs({1, 1}, huge); });
+    change([&] { red->neighborConfig(neighbor)->peerGroupKeyIs(hugeGroup); });
+    link.a->out()->roomIs(std::nullopt);
+    link.settle();
+    link.settle();
+
+    EXPECT_EQ(raised.size(), room ? 2u : 0u);
+    EXPECT_EQ(link.errors.size(), room ? 0u : 2u) << testing::PrintToString(link.errors);
+    EXPECT_EQ(red->routeMapImport({1, 1}), huge);
+    EXPECT_EQ(red->neighborConfig(neighbor)->peerGroupKey(), hugeGroup);
+    EXPECT_THAT(vrfListener.heard(), ElementsAre("routeMapImport[1/1]"));
+    EXPECT_THAT(neighborListener.heard(), ElementsAre("peerGroupKey"));
+    auto const replicaRed = replica->vrfConfig("red");
+    EXPECT_FALSE(replicaRed->routeMapImportHas({1, 1}));
+    EXPECT_EQ(replicaRed->neighborConfig(neighbor)->peerGroupKey(), group);
+  }
+}
+
 }  // namespace
