@@ -21,6 +21,14 @@ namespace Kiv::NboAttrLog {
 
 /// Whether a replica may be changed. Both ends give it, and each enforces its own.
 enum class Access {
+  /// A local change to the replica raises `ReadOnlyException`, and is stored but not sent.
+  ///
+  /// So is a child that the replica makes itself, but that child is not on the connection: its own changes then
+  /// raise nothing and go nowhere. When the publisher announces a child of the same key, live, in a resend or on a
+  /// new connection, it takes that one's place on the connection and its values, and its changes raise from then
+  /// on. A resend or a new connection removes it if the publisher holds no child of that key, and puts the
+  /// publisher's own default peer, if it has one, in the place of a default peer. Nothing of it is sent or
+  /// reported.
   readOnly,
 
   /// The replica's changes travel back. They are safe once the mount is synced, while no resend or

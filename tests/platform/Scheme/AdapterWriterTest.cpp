@@ -296,4 +296,114 @@ TEST(ReadOnlyReplica, AHookThatFailsStopsARemovalOfAllAtItsMember) {
   }
 }
 
+// A child that a read-only replica makes itself is stored, yet stays off the connection: nothing of it is refused,
+// sent or reported. The publisher's child of the same key binds it, live, in a resend or on a new connection, and
+// it then takes the publisher's values. A resend or a new connection removes it if the publisher holds none under
+// that key; in place of a default peer the publisher's own then comes.
+TEST(ReadOnlyReplica, KeepsAChildThatItMadeItselfOffTheConnectionUntilThePublisherAnnouncesOneOfItsKey) {
+  using Child = Kiv::Ptr<Kiv::Entity>;
+  auto const key = PeerConfigKey::fromText("10.0.0.9");
+  Wirl::IpGenPrefix const publishers("10.1.0.0/16"), local("10.2.0.0/16"), later("10.3.0.0/16");
+  struct Kind {
+    char const* name;
+    std::function<Child(Config&)> make, find;
+    std::function<void(Kiv::Entity&, bool toPublishers)> change;  ///< To the publisher's value or to a local one.
+    std::function<bool(Kiv::Entity const&)> holdsPublishers;
+  };
+  auto const peer = [](Kiv::Entity const& child) -> PeerConfig const& {
+    return static_cast<PeerConfig const&>(child);
+  };
+  auto const range = [](Kiv::Entity const& child) -> ListenRange const& {
+    return static_cast<ListenRange const&>(child);
+  };
+  auto const weight = [](Kiv::Entity& child, bool toPublishers) {
+    auto& peer = static_cast<PeerConfig&>(child);
+    peer.weightIs(toPublishers ? 3 : 9 + peer.weight() % 2);
+  };
+  Kind const kinds[] = {
+      {"neighborConfig", [&](Config& vrf) -> Child { return vrf.neighborConfigIs(key); },
+       [&](Config& vrf) -> Child { return vrf.neighborConfig(key); }, weight,
+       [&](Kiv::Entity const& child) { return peer(child).weight() == 3; }},
+      {"listenRange", [&](Config& vrf) -> Child { return vrf.listenRangeIs("local"); },
+       [&](Config& vrf) -> Child { return vrf.listenRange("local"); },
+       [&](Kiv::Entity& child, bool toPublishers) {
+         auto& listenRange = static_cast<ListenRange&>(child);
+         listenRange.prefixListIs(toPublishers ? publishers : listenRange.prefixListHas(local) ? later : local, {});
+       },
+       [&](Kiv::Entity const& child) {
+         return range(child).prefixList().size() == 1 && range(child).prefixListHas(publishers);
+       }},
+      {"defaultPeerConfig", [&](Config& vrf) -> Child { return vrf.defaultPeerConfigIs(key); },
+       [&](Config& vrf) -> Child {
+         auto const present = vrf.defaultPeerConfig();
+         return present && present->key() == key ? present : nullptr;
+       },
+       weight, [&](Kiv::Entity const& child) { return peer(child).weight() == 3; }},
+  };
+  enum class Way { live, resend, reconnection };
+
+  for (Kind const& kind : kinds) {
+    for (Way const way : {Way::live, Way::resend, Way::reconnection}) {
+      for (bool const publisherHoldsIt : {true, false}) {
+        char const* const ways[] = {", live", ", resend", ", new connection"};
+        SCOPED_TRACE(std::string(kind.name) + ways[int(way)] +
+                     (publisherHoldsIt ? ", the publisher holds the key" : ", the publisher does not"));
+        auto const source = configFactory("red"), replica = configFactory("red");
+        auto link = std::make_unique<ReportingPair>(source, replica);
+        auto const sentBack = [&] { return link->bToA->contents().size(); };
+        auto const onTheConnection = [&](Child const& child) {
+          return bool(child->kivNboAttrLogSa(link->b->out()));
+        };
+
+        EXPECT_THAT(raised<Kiv::ReadOnlyException>([&] { kind.make(*replica); }), StartsWith(kind.name));
+        Child const child = kind.find(*replica);
+        ASSERT_TRUE(child);
+        EXPECT_FALSE(onTheConnection(child));
+        EXPECT_EQ(raised<Kiv::ReadOnlyException>([&] { kind.change(*child, false); }), "nothing raised");
+        link->settle();
+        Listener replicaListener(replica);
+
+        auto const publish = [&] {
+          if (publisherHoldsIt) kind.change(*kind.make(*source), true);
+        };
+        if (way == Way::live) {
+          publish();
+        } else if (way == Way::resend) {
+          auto const adapter = source->kivNboAttrLogSa(link->a->out());
+          adapter->flagIs(Kiv_BitSet::outputEnabled, false);
+          publish();
+          adapter->flagIs(Kiv_BitSet::outputEnabled, true);
+        } else {
+          link->a->close();
+          link = std::make_unique<ReportingPair>();
+          publish();
+          link->a->publish(source);
+          link->b->receive(replica);
+        }
+        link->settle();
+
+        if (publisherHoldsIt) {
+          EXPECT_EQ(kind.find(*replica), child);
+          EXPECT_TRUE(onTheConnection(child));
+          EXPECT_TRUE(kind.holdsPublishers(*child));
+          EXPECT_THAT(raised<Kiv::ReadOnlyException>([&] { kind.change(*child, false); }),
+                      StartsWith(kind.name == std::string("listenRange") ? "prefixList" : "weight"));
+        } else if (way == Way::live) {
+          EXPECT_EQ(kind.find(*replica), child);
+          EXPECT_FALSE(onTheConnection(child));
+          EXPECT_EQ(raised<Kiv::ReadOnlyException>([&] { kind.change(*child, false); }), "nothing raised");
+        } else {
+          EXPECT_FALSE(kind.find(*replica));
+          EXPECT_FALSE(child->parent());
+          EXPECT_THAT(replicaListener.heard(), ElementsAre(StartsWith(kind.name)));
+          EXPECT_TRUE(replica->defaultPeerConfig());
+        }
+        link->settle();
+        EXPECT_EQ(sentBack(), 0u);
+        EXPECT_THAT(link->errors, IsEmpty());
+      }
+    }
+  }
+}
+
 }  // namespace
