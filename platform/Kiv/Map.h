@@ -14,6 +14,11 @@
 #pragma GCC visibility push(default)
 namespace Kiv {
 
+namespace Scheme {
+template <class Owner, class Map>
+class Members;
+}
+
 enum class Order {
   ordered,  ///< By ascending key.
   hashed,   ///< By ascending bit-reversed hash, then by key.
@@ -29,9 +34,13 @@ class Entry : public Member {
 
   K const& kivKey() const { return key_; }
   V const& value() const { return value_; }
-  void valueIs(V const& value) { value_ = value; }
 
  private:
+  /// Only the owner's setter changes a value, which checks it and tells the reactors.
+  template <class Owner, class Map>
+  friend class Scheme::Members;
+  void valueIs(V const& value) { value_ = value; }
+
   K const key_;
   V value_;
 };
@@ -46,9 +55,13 @@ class KeyedEntry : public Member {
 
   K const& kivKey() const { return value_.*field; }
   V const& value() const { return value_; }
-  void valueIs(V const& value) { value_ = value; }
 
  private:
+  /// As `Entry::valueIs`; the owner's setter gives only a value with the same key.
+  template <class Owner, class Map>
+  friend class Scheme::Members;
+  void valueIs(V const& value) { value_ = value; }
+
   V value_;
 };
 

@@ -80,19 +80,15 @@ class Members {
   /// Stores a new entry, in place of one with the same key, and tells nobody. A key or a value that no receiver
   /// would take, as `assign` checks it, changes nothing.
   Ptr<Member> insert(Key const& key, Result const& value) const {
-    checkValue(key);
-    checkValue(value);
-    Ptr<Member> member = allocate<Member>(key, value);
-    map_.insert(*member);
-    return member;
+    check(key, value);
+    return put(key, value);
   }
 
   void store(Key const& key, Result const& value) const {
-    checkValue(key);
-    checkValue(value);
+    check(key, value);
     Ptr<Member> member = map_.find(key);
     if (!member) {
-      member = insert(key, value);
+      member = put(key, value);
     } else if (member->value() == value) {
       return;
     } else {
@@ -151,6 +147,17 @@ class Members {
   }
 
  private:
+  static void check(Key const& key, Result const& value) {
+    checkValue(key);
+    checkValue(value);
+  }
+
+  Ptr<Member> put(Key const& key, Result const& value) const {
+    Ptr<Member> member = allocate<Member>(key, value);
+    map_.insert(*member);
+    return member;
+  }
+
   void tell(Member const& member) const { (owner_.*notifier_)(member.kivKey()); }
 
   Result take(Ptr<Member> const& member) const {

@@ -40,10 +40,9 @@ TEST(PeerGroup, NotifiesOnlyOfRealChangesAndKeepsANeighborThatIsFalse) {
               ElementsAre("neighbor[10.0.0.1]", "neighbor[10.0.0.1]", "vrfName", "neighbor[10.0.0.1]"));
 }
 
-TEST(PeerGroup, AVrfNameOverItsLimitIsRefusedAndChangesNothing) {
-  auto const group = BgpGroup::configFactory("spines");
+template <class Group>
+void expectAVrfNameOverItsLimitRefused(Kiv::Ptr<Group> const& group, Kiv::Ptr<Group> const& replica) {
   group->vrfNameIs("red");
-  auto const replica = BgpGroup::configFactory("spines");
   Support::ReportingPair link(group, replica);
   Listener listener(group);
   auto const message = "VrfName::bytes > VrfName::maxLength not allowed";
@@ -59,6 +58,11 @@ TEST(PeerGroup, AVrfNameOverItsLimitIsRefusedAndChangesNothing) {
   group->vrfNameIs(Support::forgedVrfName(100));
   link.settle();
   EXPECT_EQ(replica->vrfName(), Support::forgedVrfName(100));
+}
+
+TEST(PeerGroup, AVrfNameOverItsLimitIsRefusedAndChangesNothing) {
+  expectAVrfNameOverItsLimitRefused(BgpGroup::configFactory("spines"), BgpGroup::configFactory("spines"));
+  expectAVrfNameOverItsLimitRefused(BgpGroup::statusFactory("spines"), BgpGroup::statusFactory("spines"));
 }
 
 TEST(PeerGroup, NewNeighborReplacesTheMemberSilently) {

@@ -147,11 +147,21 @@ TEST_F(ConfigEntity, AListenRangeFilesASpecifierUnderTheGivenPrefixAndNotItsOwn)
   EXPECT_TRUE(range->prefixList(own).hasAsn);
 }
 
+/// Whether a stored member of a collection can be given another value without its owner's setter.
+template <class Member, class Value>
+concept ChangeableInPlace = requires(Member& member, Value const& value) {
+  member.valueIs(value);
+};
+
 // A prefix with a bit behind its mask is refused by every receiver, so every setter refuses it too: as a key, as
-// a record's field, typed and generic, storing with notice or without.
+// a record's field, typed and generic, adding or replacing, storing with notice or without. A stored member cannot
+// be changed past the setters.
 TEST_F(ConfigEntity, AMemberThatNoReceiverTakesIsRefusedAndChangesNothing) {
   Wirl::IpGenPrefix const good("10.0.0.0/8"), forged = Support::forgedPrefix("10.0.0.1/8");
   auto const range = config->listenRangeIs("servers");
+  range->prefixListIs(good, PeerSpecifier(good));
+  static_assert(!ChangeableInPlace<ListenRange::KivPrefixList, PeerSpecifier>);
+  static_assert(!ChangeableInPlace<Config::KivNetworkList, Network>);
   Kiv::Generic const rangeObject = Kiv::generic(range);
   auto const replica = configFactory("red");
   Support::ReportingPair link(config, replica);
@@ -184,7 +194,8 @@ TEST_F(ConfigEntity, AMemberThatNoReceiverTakesIsRefusedAndChangesNothing) {
                   vrf->networkListAfV4Multicast().size() + vrf->aggregateList().size(),
               0u);
     ASSERT_TRUE(vrf->listenRange("servers"));
-    EXPECT_EQ(vrf->listenRange("servers")->prefixList().size(), 0u);
+    EXPECT_EQ(vrf->listenRange("servers")->prefixList().size(), 1u);
+    EXPECT_EQ(vrf->listenRange("servers")->prefixList(good), PeerSpecifier(good));
   }
 }
 
