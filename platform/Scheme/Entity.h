@@ -30,9 +30,10 @@
 // changes nothing and tells nobody.
 //
 // On a published entity, a change whose record fits no frame is made all the same, and its reactors hear of it.
-// While the output has room, the setter of a value or a member then raises `AttrLogRecordException`; a child's
-// announcement, and what a later pass sends, is reported to the connection's owner instead. Either way the peer
-// keeps its old single value, and loses the member or child that it held under that key (docs/wire-format.md).
+// If the setter of a value or a member writes the record at once, it then raises `AttrLogRecordException`. What a
+// pass writes, as a change made without room or one that a resend has yet to reach, and a child's announcement, is
+// reported to the connection's owner instead, by each pass that meets it. The peer keeps its old single value, and
+// loses the member that it held under that key, or the child in that place (docs/wire-format.md).
 //
 // The table is stamped out by including a file with `KIV_ENTITY` and `KIV_TABLE` defined:
 //

@@ -24,11 +24,12 @@ enum class Access {
   /// A local change to the replica raises `ReadOnlyException`, and is stored but not sent.
   ///
   /// So is a child that the replica makes itself, but that child is not on the connection: its own changes then
-  /// raise nothing and go nowhere. When the publisher announces a child of the same key, live, in a resend or on a
-  /// new connection, it takes that one's place on the connection and its values, and its changes raise from then
-  /// on. A resend or a new connection removes it if the publisher holds no child of that key, and puts the
-  /// publisher's own default peer, if it has one, in the place of a default peer. Nothing of it is sent or
-  /// reported.
+  /// raise nothing and go nowhere. A single child made so takes the place of the publisher's, whose later changes
+  /// then reach neither. When the publisher announces a child of the same key, live, in a resend or on a new
+  /// connection, the replica's own child takes that one's place on the connection and all its values, and its
+  /// changes raise from then on. A resend or a new connection removes it if the publisher holds no child of that
+  /// key, putting the publisher's own single child, if there is one, in the place of a single child; and the
+  /// publisher's removal of its single child removes the replica's own there. Nothing of it is sent or reported.
   readOnly,
 
   /// The replica's changes travel back. They are safe once the mount is synced, while no resend or

@@ -356,8 +356,8 @@ TEST(ConfigTree, TheSenderOutlivesAReceiverKilledInTheMiddleOfAResend) {
   EXPECT_EQ(publishToProcess(source, compareWithTheInheritedSource, [](Connection&) {}).second, 0);
 }
 
-// A change that fits no frame is told once: raised to the setter, or reported to the connection's owner, never
-// both, also when an older change of the same member is still owed.
+// A change that the setter makes while an older change of the same member is still owed, and that fits no frame, is
+// told once: raised to the setter, or reported to the connection's owner by the pass, but not both.
 TEST(ConfigTree, AMemberThatFitsNoFrameIsToldOnceThoughAnOlderChangeOfItIsOwed) {
   PublishedNetwork published;
   auto& link = published.link;

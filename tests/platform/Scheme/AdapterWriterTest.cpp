@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <support/Directories.h>
 #include <support/Listener.h>
+#include <support/Values.h>
 
 #include <BgpCommon/Bgp>
 
@@ -253,6 +254,22 @@ TEST(ReadOnlyReplica, TellsAHookThatChangesItWhileARecordIsAppliedAndAppliesTheR
 
 // An enqueue changes the numbering and then the queue. On a read-only replica both are stored, in a transfer as
 // outside one, and the refusal names the queue, which the caller changed.
+// A value that no receiver takes is refused as such before the replica's own refusal, and so is not stored.
+TEST(ReadOnlyReplica, RefusesAValueThatNoReceiverTakesAndStoresNothing) {
+  ReadOnlyReplicas replicas;
+  Listener configListener(replicas.config), groupListener(replicas.group);
+  EXPECT_EQ(refusal([&] { replicas.config->networkListIs(Network(forgedPrefix("10.0.0.1/8"))); }),
+            "the address has bits set behind its mask");
+  EXPECT_EQ(refusal([&] { replicas.group->vrfNameIs(forgedVrfName(101)); }),
+            "VrfName::bytes > VrfName::maxLength not allowed");
+  EXPECT_EQ(replicas.config->networkList().size(), 0u);
+  EXPECT_EQ(replicas.group->vrfName(), "default");
+  EXPECT_THAT(configListener.heard(), IsEmpty());
+  EXPECT_THAT(groupListener.heard(), IsEmpty());
+  EXPECT_THAT(replicas.wire.sent(), IsEmpty());
+  EXPECT_THAT(replicas.wire.errors, IsEmpty());
+}
+
 TEST(ReadOnlyReplica, AnEnqueueStoresItsMemberBeforeItRefuses) {
   for (bool const inTransfer : {false, true}) {
     SCOPED_TRACE(inTransfer ? "in sync mode 2" : "outside a transfer");
@@ -316,14 +333,18 @@ TEST(ReadOnlyReplica, KeepsAChildThatItMadeItselfOffTheConnectionUntilThePublish
   auto const range = [](Kiv::Entity const& child) -> ListenRange const& {
     return static_cast<ListenRange const&>(child);
   };
+  // A local change also gives the peer a description, which the publisher's child lacks.
   auto const weight = [](Kiv::Entity& child, bool toPublishers) {
     auto& peer = static_cast<PeerConfig&>(child);
     peer.weightIs(toPublishers ? 3 : 9 + peer.weight() % 2);
+    if (!toPublishers) peer.descriptionIs("local " + std::to_string(peer.weight()));
+  };
+  auto const holdsPublishersWeight = [peer](Kiv::Entity const& child) {
+    return peer(child).weight() == 3 && peer(child).description().empty();
   };
   Kind const kinds[] = {
       {"neighborConfig", [&](Config& vrf) -> Child { return vrf.neighborConfigIs(key); },
-       [&](Config& vrf) -> Child { return vrf.neighborConfig(key); }, weight,
-       [&](Kiv::Entity const& child) { return peer(child).weight() == 3; }},
+       [&](Config& vrf) -> Child { return vrf.neighborConfig(key); }, weight, holdsPublishersWeight},
       {"listenRange", [&](Config& vrf) -> Child { return vrf.listenRangeIs("local"); },
        [&](Config& vrf) -> Child { return vrf.listenRange("local"); },
        [&](Kiv::Entity& child, bool toPublishers) {
@@ -338,7 +359,7 @@ TEST(ReadOnlyReplica, KeepsAChildThatItMadeItselfOffTheConnectionUntilThePublish
          auto const present = vrf.defaultPeerConfig();
          return present && present->key() == key ? present : nullptr;
        },
-       weight, [&](Kiv::Entity const& child) { return peer(child).weight() == 3; }},
+       weight, holdsPublishersWeight},
   };
   enum class Way { live, resend, reconnection };
 
@@ -404,6 +425,31 @@ TEST(ReadOnlyReplica, KeepsAChildThatItMadeItselfOffTheConnectionUntilThePublish
       }
     }
   }
+}
+
+// A single child that a read-only replica makes itself takes the place of the one that it had from the publisher,
+// whose later changes then reach neither, and it goes when the publisher removes its own.
+TEST(ReadOnlyReplica, ASingleChildThatItMadeItselfHoldsThePlaceOfThePublishersUntilThePublisherActsOnIt) {
+  auto const source = configFactory("red"), replica = configFactory("red");
+  ReportingPair link(source, replica);
+  auto const publishers = replica->defaultPeerConfig();
+  EXPECT_THAT(
+      raised<Kiv::ReadOnlyException>([&] { replica->defaultPeerConfigIs(PeerConfigKey::fromText("10.0.0.9")); }),
+      StartsWith("defaultPeerConfig"));
+  auto const own = replica->defaultPeerConfig();
+  EXPECT_NE(own, publishers);
+
+  source->defaultPeerConfig()->weightIs(4);
+  link.settle();
+  EXPECT_EQ(own->weight(), PeerConfig::weightDefault());
+  EXPECT_EQ(publishers->weight(), PeerConfig::weightDefault());
+
+  source->defaultPeerConfigDel();
+  link.settle();
+  EXPECT_FALSE(replica->defaultPeerConfig());
+  EXPECT_FALSE(own->parent());
+  EXPECT_EQ(link.bToA->contents().size(), 0u);
+  EXPECT_THAT(link.errors, IsEmpty());
 }
 
 }  // namespace
