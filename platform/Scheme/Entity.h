@@ -32,8 +32,9 @@
 // On a published entity, a change whose record fits no frame is made all the same, and its reactors hear of it.
 // If the setter of a value or a member writes the record at once, it then raises `AttrLogRecordException`. What a
 // pass writes, as a change made without room or one that a resend has yet to reach, and a child's announcement, is
-// reported to the connection's owner instead, by each pass that meets it. The peer keeps its old single value, and
-// loses the member that it held under that key, or the child in that place (docs/wire-format.md).
+// reported to the connection's owner instead, by each pass that meets it; a change written at once while a resend
+// of its entity is under way may be met by that resend too, and is then reported as well. The peer keeps its old
+// single value, and loses the member that it held under that key, or the child in that place (docs/wire-format.md).
 //
 // The table is stamped out by including a file with `KIV_ENTITY` and `KIV_TABLE` defined:
 //

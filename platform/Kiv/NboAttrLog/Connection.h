@@ -21,15 +21,16 @@ namespace Kiv::NboAttrLog {
 
 /// Whether a replica may be changed. Both ends give it, and each enforces its own.
 enum class Access {
-  /// A local change to the replica raises `ReadOnlyException`, and is stored but not sent.
+  /// A local change to the replica raises `ReadOnlyException`, and is stored but not sent. A `newName(...)`, which
+  /// tells nobody, is stored and raises nothing.
   ///
-  /// So is a child that the replica makes itself, but that child is not on the connection: its own changes then
-  /// raise nothing and go nowhere. A single child made so takes the place of the publisher's, whose later changes
-  /// then reach neither. When the publisher announces a child of the same key, live, in a resend or on a new
-  /// connection, the replica's own child takes that one's place on the connection and all its values, and its
-  /// changes raise from then on. A resend or a new connection removes it if the publisher holds no child of that
-  /// key, putting the publisher's own single child, if there is one, in the place of a single child; and the
-  /// publisher's removal of its single child removes the replica's own there. Nothing of it is sent or reported.
+  /// A child that the replica makes itself is stored too, but is not on the connection: its own changes raise
+  /// nothing and go nowhere. If it takes the place of a child from the publisher (a single child, or a member made
+  /// anew), that one leaves the connection, and the publisher's later changes to it reach neither. When the
+  /// publisher announces a child of the same key, live, in a resend or on a new connection, the replica's own child
+  /// takes that one's place on the connection and all its values, and its changes raise from then on; a single
+  /// child of another key replaces it. A resend or a new connection removes it if the publisher holds no child of
+  /// that key, and so does the publisher's removal of a child in its place. Nothing of it is sent or reported.
   readOnly,
 
   /// The replica's changes travel back. They are safe once the mount is synced, while no resend or

@@ -252,8 +252,6 @@ TEST(ReadOnlyReplica, TellsAHookThatChangesItWhileARecordIsAppliedAndAppliesTheR
   }
 }
 
-// An enqueue changes the numbering and then the queue. On a read-only replica both are stored, in a transfer as
-// outside one, and the refusal names the queue, which the caller changed.
 // A value that no receiver takes is refused as such before the replica's own refusal, and so is not stored.
 TEST(ReadOnlyReplica, RefusesAValueThatNoReceiverTakesAndStoresNothing) {
   ReadOnlyReplicas replicas;
@@ -270,6 +268,8 @@ TEST(ReadOnlyReplica, RefusesAValueThatNoReceiverTakesAndStoresNothing) {
   EXPECT_THAT(replicas.wire.errors, IsEmpty());
 }
 
+// An enqueue changes the numbering and then the queue. On a read-only replica both are stored, in a transfer as
+// outside one, and the refusal names the queue, which the caller changed.
 TEST(ReadOnlyReplica, AnEnqueueStoresItsMemberBeforeItRefuses) {
   for (bool const inTransfer : {false, true}) {
     SCOPED_TRACE(inTransfer ? "in sync mode 2" : "outside a transfer");
