@@ -9,18 +9,6 @@
 
 namespace Kiv::Scheme {
 
-inline constexpr AttributeId firstRecordId = 2;
-
-/// What `collect(Id<id>)` gives for each of the record's ids, joined into one tuple.
-template <class T, AttributeId id = firstRecordId>
-constexpr auto collectRows(auto collect) {
-  if constexpr (requires { T::kivRow(Id<id>()); }) {
-    return std::tuple_cat(collect(Id<id>()), collectRows<T, id + 1>(collect));
-  } else {
-    return std::tuple();
-  }
-}
-
 template <class T>
 struct RecordRows {
   static constexpr auto rows = std::apply([](auto... row) { return std::array{row...}; },

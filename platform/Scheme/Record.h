@@ -20,6 +20,8 @@
 #include <Kiv/Text.h>
 #include <Scheme/Rows.h>
 
+#include <tuple>
+
 #pragma GCC visibility push(default)
 namespace Kiv::Scheme {
 
@@ -34,29 +36,42 @@ void decodeRecord(Table const& table, void* record, NboAttrLog::In& in);
 /// Compares field by field, passing over those without an order.
 bool fieldsLess(Table const& table, void const* a, void const* b);
 
-/// Whether a field of record `T`, from the one of `id` on, checks itself.
-template <class T, AttributeId id = 2>
-constexpr bool checksFieldsFrom() {
-  if constexpr (!requires { T::kivRow(Id<id>()); }) {
-    return false;
-  } else if constexpr (requires { T::kivField(Id<id>()); }) {
-    using Field = std::remove_cvref_t<decltype(std::declval<T const&>().*T::kivField(Id<id>()))>;
-    return SelfChecking<Field> || checksFieldsFrom<T, id + 1>();
+inline constexpr AttributeId firstRecordId = 2;
+
+/// What `collect(Id<id>)` gives for each of the record's ids, joined into one tuple.
+template <class T, AttributeId id = firstRecordId>
+constexpr auto collectRows(auto collect) {
+  if constexpr (requires { T::kivRow(Id<id>()); }) {
+    return std::tuple_cat(collect(Id<id>()), collectRows<T, id + 1>(collect));
   } else {
-    return checksFieldsFrom<T, id + 1>();
+    return std::tuple();
   }
 }
 
+/// The members that the record's fields stand for, in the order of the encoding.
 template <class T>
-inline constexpr bool checksFields = checksFieldsFrom<T>();
+constexpr auto fieldMembers() {
+  return collectRows<T>([](auto id) {
+    if constexpr (requires { T::kivField(id); }) {
+      return std::tuple(T::kivField(id));
+    } else {
+      return std::tuple();
+    }
+  });
+}
+
+/// Whether a field of record `T` checks itself.
+template <class T>
+inline constexpr bool checksFields = std::apply(
+    [](auto... field) {
+      return (SelfChecking<std::remove_cvref_t<decltype(std::declval<T const&>().*field)>> || ...);
+    },
+    fieldMembers<T>());
 
 /// Checks each field in the order of the encoding, so that the first refusal is the decoder's.
-template <class T, AttributeId id = 2>
+template <class T>
 void checkFields(T const& record) {
-  if constexpr (requires { T::kivRow(Id<id>()); }) {
-    if constexpr (requires { T::kivField(Id<id>()); }) checkValue(record.*T::kivField(Id<id>()));
-    checkFields<T, id + 1>(record);
-  }
+  std::apply([&](auto... field) { (checkValue(record.*field), ...); }, fieldMembers<T>());
 }
 
 }  // namespace Kiv::Scheme
